@@ -1,1 +1,437 @@
-// being written
+#include "shell/file_settings_store.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+namespace bw {
+
+namespace {
+
+constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
+constexpr std::string_view kRoot = "HKEY_CURRENT_USER\\";
+
+char FoldChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameFolded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldChar(a[i]) != FoldChar(b[i])) return false;
+    return true;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimEnd(std::string_view s) {
+    while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+std::string_view TrimStart(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    return s;
+}
+
+// Reads a quoted string at the start of `s` (which begins with '"'), unescaping "\\" and
+// "\"". Returns the text and leaves `s` after the closing quote; nullopt if unterminated.
+std::optional<std::string> TakeQuoted(std::string_view& s) {
+    std::string out;
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size()) {
+            out += s[++i];
+        } else if (s[i] == '"') {
+            s.remove_prefix(i + 1);
+            return out;
+        } else {
+            out += s[i];
+        }
+    }
+    return std::nullopt;
+}
+
+std::string Quote(std::string_view s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+// The type prefix of a typed value ("dword", "hex", "hex(2)"), or nullopt when `data` does
+// not start with one followed by ':'.
+std::optional<std::string_view> TypePrefix(std::string_view data) {
+    std::size_t i = 0;
+    while (i < data.size() && std::isalnum(static_cast<unsigned char>(data[i]))) ++i;
+    if (i == 0) return std::nullopt;
+    if (i < data.size() && data[i] == '(') {
+        const std::size_t close = data.find(')', i);
+        if (close == std::string_view::npos) return std::nullopt;
+        i = close + 1;
+    }
+    if (i >= data.size() || data[i] != ':') return std::nullopt;
+    return data.substr(0, i);
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = FoldChar(c);
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// hex(1) and hex(2) hold REG_SZ and REG_EXPAND_SZ text as UTF-16LE bytes: their text up to
+// the first NUL, with anything outside ASCII as '?', which no integer contains anyway.
+// nullopt when the bytes are malformed.
+std::optional<std::string> DecodeUtf16Hex(std::string_view bytes) {
+    std::vector<int> b;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const char c = bytes[i];
+        if (c == ',' || c == '\\' || c == '\r' || c == '\n' || IsBlank(c)) {
+            ++i;
+            continue;
+        }
+        if (i + 1 >= bytes.size()) return std::nullopt;
+        const int hi = HexDigit(bytes[i]), lo = HexDigit(bytes[i + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        b.push_back(hi * 16 + lo);
+        i += 2;
+        if (i < bytes.size() && bytes[i] != ',' && bytes[i] != '\\' && !IsBlank(bytes[i]) &&
+            bytes[i] != '\r' && bytes[i] != '\n')
+            return std::nullopt;
+    }
+    if (b.size() % 2 != 0) return std::nullopt;
+    std::string out;
+    for (std::size_t k = 0; k + 1 < b.size(); k += 2) {
+        const int unit = b[k] | (b[k + 1] << 8);
+        if (unit == 0) break;
+        out += unit < 0x80 ? static_cast<char>(unit) : '?';
+    }
+    return out;
+}
+
+// Recognises one logical line (a typed value's continuation lines included).
+RegLine ClassifyLine(std::string_view raw) {
+    RegLine line;
+    line.raw = std::string(raw);
+    const std::string_view s = TrimEnd(TrimStart(raw));
+    if (s.size() >= 2 && s.front() == '[' && s.back() == ']') {
+        line.kind = RegLine::Kind::Key;
+        line.key = std::string(s.substr(1, s.size() - 2));
+        return line;
+    }
+    if (s.empty() || s.front() != '"') return line;
+    std::string_view rest = s;
+    auto name = TakeQuoted(rest);
+    if (!name) return line;
+    rest = TrimStart(rest);
+    if (rest.empty() || rest.front() != '=') return line;
+    rest = TrimStart(rest.substr(1));
+    if (!rest.empty() && rest.front() == '"') {
+        auto text = TakeQuoted(rest);
+        if (!text || !TrimEnd(rest).empty()) return line;
+        line.kind = RegLine::Kind::StringValue;
+        line.name = std::move(*name);
+        line.text = text->substr(0, text->find('\0'));
+        return line;
+    }
+    const auto type = TypePrefix(rest);
+    if (!type) return line;
+    line.kind = RegLine::Kind::TypedValue;
+    line.name = std::move(*name);
+    if ((*type == "hex(1)" || *type == "hex(2)") && !s.ends_with('\\')) {
+        if (auto text = DecodeUtf16Hex(rest.substr(type->size() + 1))) {
+            line.kind = RegLine::Kind::StringValue;
+            line.text = std::move(*text);
+        }
+    }
+    return line;
+}
+
+// A typed value whose last physical line ends in a backslash goes on to the next line.
+bool Continues(const RegLine& line) {
+    return line.kind == RegLine::Kind::TypedValue && TrimEnd(line.raw).ends_with('\\');
+}
+
+std::string Serialize(const std::vector<RegLine>& lines) {
+    std::string out;
+    for (const RegLine& l : lines) {
+        out += l.raw;
+        out += '\n';
+    }
+    return out;
+}
+
+RegLine StringLine(const std::string& name, const std::string& text) {
+    RegLine l;
+    l.kind = RegLine::Kind::StringValue;
+    l.name = name;
+    l.text = text;
+    l.raw = Quote(name) + "=" + Quote(text);
+    return l;
+}
+
+RegLine KeyLine(const std::string& key) {
+    RegLine l;
+    l.kind = RegLine::Kind::Key;
+    l.key = key;
+    l.raw = "[" + key + "]";
+    return l;
+}
+
+RegLine PlainLine(std::string_view raw) {
+    RegLine l;
+    l.raw = std::string(raw);
+    return l;
+}
+
+bool IsValue(const RegLine& l) {
+    return l.kind == RegLine::Kind::StringValue || l.kind == RegLine::Kind::TypedValue;
+}
+
+// Where a new value of `key` goes: after the last non-blank line of the key's first
+// section, so the blank line that separates it from the next section stays where it is.
+std::optional<std::size_t> EndOfSection(const std::vector<RegLine>& lines,
+                                        const std::string& key) {
+    std::optional<std::size_t> end;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind == RegLine::Kind::Key) {
+            if (end) break;
+            if (!SameFolded(lines[i].key, key)) continue;
+        }
+        if (end || lines[i].kind == RegLine::Kind::Key) {
+            if (!TrimEnd(lines[i].raw).empty()) end = i + 1;
+        }
+    }
+    return end;
+}
+
+// Sets `name` in `key` to `text`: the first line of that name (any case) is replaced, later
+// ones are dropped, and a new value goes at the end of the key's first section.
+void SetValue(std::vector<RegLine>& lines, const std::string& key, const std::string& name,
+              const std::string& text) {
+    if (lines.empty() || TrimEnd(lines.front().raw) != kHeader)
+        lines.insert(lines.begin(), {PlainLine(kHeader), PlainLine("")});
+    bool inKey = false, replaced = false;
+    std::vector<RegLine> out;
+    out.reserve(lines.size() + 3);
+    for (RegLine& l : lines) {
+        if (l.kind == RegLine::Kind::Key) inKey = SameFolded(l.key, key);
+        if (inKey && IsValue(l) && SameFolded(l.name, name)) {
+            if (replaced) continue;
+            l = StringLine(name, text);
+            replaced = true;
+        }
+        out.push_back(std::move(l));
+    }
+    if (!replaced) {
+        if (const auto end = EndOfSection(out, key)) {
+            out.insert(out.begin() + static_cast<std::ptrdiff_t>(*end), StringLine(name, text));
+        } else {
+            if (!TrimEnd(out.back().raw).empty()) out.push_back(PlainLine(""));
+            out.push_back(KeyLine(key));
+            out.push_back(StringLine(name, text));
+        }
+    }
+    lines = std::move(out);
+}
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+// The whole file, or "" when it does not exist; nullopt when it exists but cannot be read.
+std::optional<std::string> ReadFile(const std::filesystem::path& file,
+                                    std::optional<mode_t>* mode) {
+    Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno == ENOENT) return std::string();
+        return std::nullopt;
+    }
+    struct stat st{};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (mode) *mode = st.st_mode & 07777;  // a rewrite keeps the file's permissions
+    std::string text;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) return text;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Writes `data` to a temporary file beside `file`, flushes it and renames it over `file`,
+// so that readers and a crash see either the old file or the new one. Called under the
+// lock, so one fixed temporary name is enough and a crashed writer's leftover is reused.
+bool ReplaceFile(const std::filesystem::path& file, std::string_view data,
+                 std::optional<mode_t> mode) {
+    std::filesystem::path tmp = file;
+    tmp += ".tmp";
+    Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (fd.get() < 0) return false;
+    const bool written = (!mode || ::fchmod(fd.get(), *mode) == 0) && WriteAll(fd.get(), data) &&
+                         ::fsync(fd.get()) == 0 && ::close(fd.release()) == 0;
+    if (!written || ::rename(tmp.c_str(), file.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // The rename is in place; flushing the folder only makes it survive a power cut.
+    Fd dir(::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::fsync(dir.get());
+    return true;
+}
+
+std::filesystem::path HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir)
+        return pw->pw_dir;
+    return std::filesystem::current_path();
+}
+
+}  // namespace
+
+std::vector<RegLine> ParseRegText(std::string_view text) {
+    std::vector<RegLine> lines;
+    const auto takeLine = [&text] {
+        const std::size_t nl = text.find('\n');
+        const std::string_view physical = text.substr(0, nl);
+        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+        return physical;
+    };
+    while (!text.empty()) {
+        RegLine line = ClassifyLine(takeLine());
+        if (Continues(line)) {
+            std::string raw = std::move(line.raw);
+            do {
+                raw += '\n';
+                raw += takeLine();
+            } while (!text.empty() && TrimEnd(raw).ends_with('\\'));
+            line = ClassifyLine(raw);
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+bool ParseStoredInteger(std::string_view text, int& out) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return false;
+    const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
+    std::int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+        if (value > limit) return false;
+    }
+    out = static_cast<int>(negative ? -value : value);
+    return true;
+}
+
+FileSettingsStore::FileSettingsStore(std::filesystem::path file) : file_(std::move(file)) {}
+
+std::filesystem::path FileSettingsStore::DefaultPath() {
+    std::filesystem::path config;
+    // Only an absolute XDG_CONFIG_HOME counts; a relative one is to be ignored.
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        config = xdg;
+    else
+        config = HomeFolder() / ".config";
+    return config / "Quillmoss" / "Brindlewick.reg";
+}
+
+void FileSettingsStore::Open(const std::string& keyPath) {
+    keyPath_ = std::string(kRoot) + keyPath;
+    std::error_code ec;
+    std::filesystem::create_directories(file_.parent_path(), ec);
+}
+
+std::string FileSettingsStore::KeyOf(const std::string& section) const {
+    return section.empty() ? keyPath_ : keyPath_ + "\\" + section;
+}
+
+int FileSettingsStore::ReadInteger(const std::string& section, const std::string& name,
+                                   int defaultValue) {
+    const std::optional<std::string> text = ReadFile(file_, nullptr);
+    if (!text || keyPath_.empty()) return defaultValue;
+    const std::string key = KeyOf(section);
+    const RegLine* found = nullptr;  // the last line of that name wins, as on import
+    bool inKey = false;
+    const std::vector<RegLine> lines = ParseRegText(*text);
+    for (const RegLine& l : lines) {
+        if (l.kind == RegLine::Kind::Key) inKey = SameFolded(l.key, key);
+        if (inKey && IsValue(l) && SameFolded(l.name, name))
+            found = &l;
+    }
+    if (!found) return defaultValue;
+    if (found->kind == RegLine::Kind::TypedValue)
+        throw StoreError("Invalid data type for '" + name + "'");
+    int value = 0;
+    return ParseStoredInteger(found->text, value) ? value : defaultValue;
+}
+
+void FileSettingsStore::WriteInteger(const std::string& section, const std::string& name,
+                                     int value) {
+    const std::filesystem::path folder = file_.parent_path();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder, ec))
+        throw StoreError("Failed to create key " + section);
+
+    const StoreError setFailed("Failed to set data for '" + name + "'");
+    // One writer at a time, across processes: the lock covers read, change and replace.
+    std::filesystem::path lockPath = file_;
+    lockPath += ".lock";
+    Fd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (lock.get() < 0) throw setFailed;
+    int locked;
+    while ((locked = ::flock(lock.get(), LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) throw setFailed;
+
+    std::optional<mode_t> mode;  // stays empty for a new file
+    const std::optional<std::string> text = ReadFile(file_, &mode);
+    if (!text) throw setFailed;  // rewriting what we could not read would lose its values
+    std::vector<RegLine> lines = ParseRegText(*text);
+    SetValue(lines, KeyOf(section), name, std::to_string(value));
+    if (!ReplaceFile(file_, Serialize(lines), mode)) throw setFailed;
+}
+
+}  // namespace bw

@@ -7,10 +7,32 @@
 // value, keeps every other line and replaces the file atomically.
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/settings_store.h"
 
 namespace bw {
+
+// One logical line of a registry-export file. A typed value continued with a trailing
+// backslash spans several physical lines; `raw` holds them all, so a rewrite keeps every
+// line that it does not change exactly as it was.
+struct RegLine {
+    enum class Kind { Other, Key, StringValue, TypedValue };
+    Kind kind = Kind::Other;
+    std::string raw;   // the physical lines, joined with '\n', without the last newline
+    std::string key;   // Key: the path between the brackets
+    std::string name;  // values: the unescaped name
+    std::string text;  // StringValue: the unescaped text
+};
+
+// Splits a file's text into logical lines. Pure and total: any input parses, and what it
+// does not recognise comes back as Kind::Other.
+std::vector<RegLine> ParseRegText(std::string_view text);
+
+// Text to integer as the store reads it: optional leading blanks, an optional sign and
+// decimal digits, in the 32-bit range; anything else gives false.
+bool ParseStoredInteger(std::string_view text, int& out);
 
 class FileSettingsStore final : public SettingsStore {
 public:
@@ -27,8 +49,10 @@ public:
     const std::filesystem::path& File() const { return file_; }
 
 private:
+    std::string KeyOf(const std::string& section) const;
+
     std::filesystem::path file_;
-    std::string keyLine_;  // "[HKEY_CURRENT_USER\<key path>]"
+    std::string keyPath_;  // "HKEY_CURRENT_USER\<key path>", empty until Open
 };
 
 }  // namespace bw

@@ -1,14 +1,22 @@
 #pragma once
 // The FSOUND-shaped sound library over SDL2_mixer. Samples are decoded when loaded,
 // whether or not the audio device opened; a device that cannot open is silent.
+#include <memory>
+
 #include "core/sound_library.h"
 
 namespace bw {
 
 class SdlSoundLibrary final : public SoundLibrary {
 public:
+    // Frames per mixing buffer handed to Mix_OpenAudio: 256 at 22050 Hz is 11.6 ms, so an
+    // effect started between two buffers waits at most that long before it is mixed.
+    static constexpr int kChunkFrames = 256;
+
     SdlSoundLibrary();
     ~SdlSoundLibrary() override;
+    SdlSoundLibrary(const SdlSoundLibrary&) = delete;
+    SdlSoundLibrary& operator=(const SdlSoundLibrary&) = delete;
 
     bool FSOUND_Init(int mixrate, int maxsoftwarechannels, unsigned flags) override;
     bool FSOUND_SetOutput(int outputtype) override;
@@ -16,6 +24,10 @@ public:
     int FSOUND_PlaySound(int channel, Sample sample) override;
     void FSOUND_Sample_Free(Sample sample) override;
     void FSOUND_Close() override;
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
 };
 
 }  // namespace bw
