@@ -20,7 +20,9 @@ namespace {
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kRoot = "HKEY_CURRENT_USER\\";
 
-char FoldChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char FoldChar(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameFolded(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -29,7 +31,9 @@ bool SameFolded(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view TrimEnd(std::string_view s) {
     while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
@@ -159,8 +163,8 @@ RegLine ClassifyLine(std::string_view raw) {
 }
 
 // A typed value whose last physical line ends in a backslash goes on to the next line.
-bool Continues(const RegLine& line) {
-    return line.kind == RegLine::Kind::TypedValue && TrimEnd(line.raw).ends_with('\\');
+bool Continues(std::string_view raw) {
+    return TrimEnd(raw).ends_with('\\');
 }
 
 std::string Serialize(const std::vector<RegLine>& lines) {
@@ -172,20 +176,20 @@ std::string Serialize(const std::vector<RegLine>& lines) {
     return out;
 }
 
-RegLine StringLine(const std::string& name, const std::string& text) {
+RegLine StringLine(std::string_view name, std::string_view text) {
     RegLine l;
     l.kind = RegLine::Kind::StringValue;
-    l.name = name;
-    l.text = text;
+    l.name = std::string(name);
+    l.text = std::string(text);
     l.raw = Quote(name) + "=" + Quote(text);
     return l;
 }
 
-RegLine KeyLine(const std::string& key) {
+RegLine KeyLine(std::string_view key) {
     RegLine l;
     l.kind = RegLine::Kind::Key;
-    l.key = key;
-    l.raw = "[" + key + "]";
+    l.key = std::string(key);
+    l.raw = "[" + l.key + "]";
     return l;
 }
 
@@ -201,8 +205,7 @@ bool IsValue(const RegLine& l) {
 
 // Where a new value of `key` goes: after the last non-blank line of the key's first
 // section, so the blank line that separates it from the next section stays where it is.
-std::optional<std::size_t> EndOfSection(const std::vector<RegLine>& lines,
-                                        const std::string& key) {
+std::optional<std::size_t> EndOfSection(const std::vector<RegLine>& lines, std::string_view key) {
     std::optional<std::size_t> end;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].kind == RegLine::Kind::Key) {
@@ -216,38 +219,8 @@ std::optional<std::size_t> EndOfSection(const std::vector<RegLine>& lines,
     return end;
 }
 
-// Sets `name` in `key` to `text`: the first line of that name (any case) is replaced, later
-// ones are dropped, and a new value goes at the end of the key's first section.
-void SetValue(std::vector<RegLine>& lines, const std::string& key, const std::string& name,
-              const std::string& text) {
-    if (lines.empty() || TrimEnd(lines.front().raw) != kHeader)
-        lines.insert(lines.begin(), {PlainLine(kHeader), PlainLine("")});
-    bool inKey = false, replaced = false;
-    std::vector<RegLine> out;
-    out.reserve(lines.size() + 3);
-    for (RegLine& l : lines) {
-        if (l.kind == RegLine::Kind::Key) inKey = SameFolded(l.key, key);
-        if (inKey && IsValue(l) && SameFolded(l.name, name)) {
-            if (replaced) continue;
-            l = StringLine(name, text);
-            replaced = true;
-        }
-        out.push_back(std::move(l));
-    }
-    if (!replaced) {
-        if (const auto end = EndOfSection(out, key)) {
-            out.insert(out.begin() + static_cast<std::ptrdiff_t>(*end), StringLine(name, text));
-        } else {
-            if (!TrimEnd(out.back().raw).empty()) out.push_back(PlainLine(""));
-            out.push_back(KeyLine(key));
-            out.push_back(StringLine(name, text));
-        }
-    }
-    lines = std::move(out);
-}
-
 class Fd {
-public:
+  public:
     explicit Fd(int fd = -1) : fd_(fd) {}
     ~Fd() {
         if (fd_ >= 0) ::close(fd_);
@@ -257,7 +230,7 @@ public:
     int get() const { return fd_; }
     int release() { return std::exchange(fd_, -1); }
 
-private:
+  private:
     int fd_;
 };
 
@@ -269,7 +242,7 @@ std::optional<std::string> ReadFile(const std::filesystem::path& file,
         if (errno == ENOENT) return std::string();
         return std::nullopt;
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     if (mode) *mode = st.st_mode & 07777;  // a rewrite keeps the file's permissions
     std::string text;
@@ -333,17 +306,60 @@ std::vector<RegLine> ParseRegText(std::string_view text) {
     };
     while (!text.empty()) {
         RegLine line = ClassifyLine(takeLine());
-        if (Continues(line)) {
+        if (line.kind == RegLine::Kind::TypedValue && Continues(line.raw)) {
             std::string raw = std::move(line.raw);
-            do {
+            while (!text.empty() && Continues(raw)) {
                 raw += '\n';
                 raw += takeLine();
-            } while (!text.empty() && TrimEnd(raw).ends_with('\\'));
+            }
             line = ClassifyLine(raw);
         }
         lines.push_back(std::move(line));
     }
     return lines;
+}
+
+const RegLine* FindRegValue(const std::vector<RegLine>& lines, std::string_view key,
+                            std::string_view name) {
+    const RegLine* found = nullptr;
+    bool inKey = false;
+    for (const RegLine& l : lines) {
+        if (l.kind == RegLine::Kind::Key) inKey = SameFolded(l.key, key);
+        if (inKey && IsValue(l) && SameFolded(l.name, name)) found = &l;
+    }
+    return found;
+}
+
+std::string SetRegValue(std::string_view fileText, std::string_view key, std::string_view name,
+                        std::string_view text) {
+    std::vector<RegLine> lines = ParseRegText(fileText);
+    if (lines.empty() || TrimEnd(lines.front().raw) != kHeader)
+        lines.insert(lines.begin(), {PlainLine(kHeader), PlainLine("")});
+    bool inKey = false, replaced = false;
+    std::vector<RegLine> out;
+    out.reserve(lines.size() + 4);
+    for (RegLine& l : lines) {
+        if (l.kind == RegLine::Kind::Key) inKey = SameFolded(l.key, key);
+        if (inKey && IsValue(l) && SameFolded(l.name, name)) {
+            if (replaced) continue;
+            l = StringLine(name, text);
+            replaced = true;
+        }
+        out.push_back(std::move(l));
+    }
+    if (!replaced) {
+        std::vector<RegLine> added;
+        const auto end = EndOfSection(out, key);
+        const std::size_t at = end.value_or(out.size());
+        // A line left open by a trailing backslash would swallow the next one; a blank
+        // line closes it.
+        if (Continues(out[at - 1].raw) || (!end && !TrimEnd(out.back().raw).empty()))
+            added.push_back(PlainLine(""));
+        if (!end) added.push_back(KeyLine(key));
+        added.push_back(StringLine(name, text));
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
+    }
+    return Serialize(out);
 }
 
 bool ParseStoredInteger(std::string_view text, int& out) {
@@ -391,15 +407,8 @@ int FileSettingsStore::ReadInteger(const std::string& section, const std::string
                                    int defaultValue) {
     const std::optional<std::string> text = ReadFile(file_, nullptr);
     if (!text || keyPath_.empty()) return defaultValue;
-    const std::string key = KeyOf(section);
-    const RegLine* found = nullptr;  // the last line of that name wins, as on import
-    bool inKey = false;
     const std::vector<RegLine> lines = ParseRegText(*text);
-    for (const RegLine& l : lines) {
-        if (l.kind == RegLine::Kind::Key) inKey = SameFolded(l.key, key);
-        if (inKey && IsValue(l) && SameFolded(l.name, name))
-            found = &l;
-    }
+    const RegLine* found = FindRegValue(lines, KeyOf(section), name);
     if (!found) return defaultValue;
     if (found->kind == RegLine::Kind::TypedValue)
         throw StoreError("Invalid data type for '" + name + "'");
@@ -429,9 +438,8 @@ void FileSettingsStore::WriteInteger(const std::string& section, const std::stri
     std::optional<mode_t> mode;  // stays empty for a new file
     const std::optional<std::string> text = ReadFile(file_, &mode);
     if (!text) throw setFailed;  // rewriting what we could not read would lose its values
-    std::vector<RegLine> lines = ParseRegText(*text);
-    SetValue(lines, KeyOf(section), name, std::to_string(value));
-    if (!ReplaceFile(file_, Serialize(lines), mode)) throw setFailed;
+    const std::string updated = SetRegValue(*text, KeyOf(section), name, std::to_string(value));
+    if (!ReplaceFile(file_, updated, mode)) throw setFailed;
 }
 
 }  // namespace bw

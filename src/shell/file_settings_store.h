@@ -30,25 +30,35 @@ struct RegLine {
 // does not recognise comes back as Kind::Other.
 std::vector<RegLine> ParseRegText(std::string_view text);
 
+// The value `name` of the section `key` (both matched without regard to case): the last
+// such line, as an import would leave it; null when there is none.
+const RegLine* FindRegValue(const std::vector<RegLine>& lines, std::string_view key,
+                            std::string_view name);
+
+// The file's text with `name` in `key` set to the string `text`: the first line of that
+// name is replaced, later ones are dropped, a new one goes at the end of the key's first
+// section (or a new section at the end); every other line stays as it was.
+std::string SetRegValue(std::string_view fileText, std::string_view key, std::string_view name,
+                        std::string_view text);
+
 // Text to integer as the store reads it: optional leading blanks, an optional sign and
 // decimal digits, in the 32-bit range; anything else gives false.
 bool ParseStoredInteger(std::string_view text, int& out);
 
 class FileSettingsStore final : public SettingsStore {
-public:
+  public:
     explicit FileSettingsStore(std::filesystem::path file);
 
     // $XDG_CONFIG_HOME/Quillmoss/Brindlewick.reg, or ~/.config/... when it is unset.
     static std::filesystem::path DefaultPath();
 
     void Open(const std::string& keyPath) override;
-    int ReadInteger(const std::string& section, const std::string& name,
-                    int defaultValue) override;
+    int ReadInteger(const std::string& section, const std::string& name, int defaultValue) override;
     void WriteInteger(const std::string& section, const std::string& name, int value) override;
 
     const std::filesystem::path& File() const { return file_; }
 
-private:
+  private:
     std::string KeyOf(const std::string& section) const;
 
     std::filesystem::path file_;

@@ -100,7 +100,9 @@ struct SdlSoundLibrary::State {
 
 SdlSoundLibrary::SdlSoundLibrary() : s_(std::make_unique<State>()) {}
 
-SdlSoundLibrary::~SdlSoundLibrary() { FSOUND_Close(); }
+SdlSoundLibrary::~SdlSoundLibrary() {
+    FSOUND_Close();
+}
 
 bool SdlSoundLibrary::FSOUND_Init(int mixrate, int maxsoftwarechannels, unsigned /*flags*/) {
     if (s_->audioInit) return true;

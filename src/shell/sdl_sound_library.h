@@ -8,7 +8,7 @@
 namespace bw {
 
 class SdlSoundLibrary final : public SoundLibrary {
-public:
+  public:
     // Frames per mixing buffer handed to Mix_OpenAudio: 256 at 22050 Hz is 11.6 ms, so an
     // effect started between two buffers waits at most that long before it is mixed.
     static constexpr int kChunkFrames = 256;
@@ -25,7 +25,7 @@ public:
     void FSOUND_Sample_Free(Sample sample) override;
     void FSOUND_Close() override;
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> s_;
 };
