@@ -43,7 +43,9 @@ TEST_F(Panel, AfterCreationEverySegmentIsLitAndTheReadoutShowsEights) {
     for (std::size_t i = 0; i < kSegmentCount; ++i) {
         const Seg s = SegAt(i);
         EXPECT_EQ(rig.h.panel.Lit(s), !IsGlyphSource(s)) << Info(s).name;
-        if (!IsGlyphSource(s)) EXPECT_TRUE(rig.h.panel.Shows(s)) << Info(s).name;
+        if (!IsGlyphSource(s)) {
+            EXPECT_TRUE(rig.h.panel.Shows(s)) << Info(s).name;
+        }
     }
     EXPECT_EQ(cells(), (std::vector<std::string>{"8", "8", "8", "8"}));
     EXPECT_EQ(cell(5), "8S");
