@@ -1,0 +1,72 @@
+#include "shell/about_form.h"
+
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QPixmap>
+
+namespace bw {
+
+namespace {
+
+QLabel* label(QWidget* parent, const char* name, QRect place, const char* text, QColor colour,
+              bool bold, Qt::Alignment align) {
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    l->setObjectName(QString::fromUtf8(name));
+    l->setGeometry(place);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(11);
+    font.setBold(bold);
+    l->setFont(font);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, colour);
+    l->setPalette(p);
+    l->setAlignment(align | Qt::AlignTop);
+    return l;
+}
+
+}  // namespace
+
+AboutForm::AboutForm(const QString& picturesDir, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("AboutForm"));
+    setWindowTitle(QStringLiteral("About the author..."));
+    setFixedSize(275, 224);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    setPalette(p);
+    setAutoFillBackground(true);
+    move(0, 0);
+
+    Im_Foto = new QLabel(this);
+    Im_Foto->setObjectName(QStringLiteral("Im_Foto"));
+    Im_Foto->setGeometry(9, 9, 252, 84);
+    Im_Foto->setPixmap(QPixmap(QDir(picturesDir).filePath(QStringLiteral("Im_Foto.jpg"))));
+
+    Bevel_Foto = new QFrame(this);
+    Bevel_Foto->setObjectName(QStringLiteral("Bevel_Foto"));
+    Bevel_Foto->setGeometry(9, 9, 256, 84);
+    Bevel_Foto->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Bevel_Foto->setLineWidth(1);
+
+    const QColor silver(0xC0, 0xC0, 0xC0);
+    const auto left = [&](const char* name, QRect place, const char* text) {
+        return label(this, name, place, text, silver, false, Qt::AlignLeft);
+    };
+    const auto right = [&](const char* name, QRect place, const char* text) {
+        return label(this, name, place, text, Qt::white, true, Qt::AlignRight);
+    };
+    La_Name1 = left("La_Name1", {13, 104, 67, 14}, "My real name:");
+    La_Name2 = right("La_Name2", {152, 104, 109, 14}, "Brindlewick team");
+    La_Place1 = left("La_Place1", {13, 128, 81, 14}, "My birthplace:");
+    La_Place2 = right("La_Place2", {160, 128, 101, 14}, "Quillmoss Lane");
+    La_Date1 = left("La_Date1", {13, 152, 89, 14}, "My birth date:");
+    La_Date2 = right("La_Date2", {160, 152, 101, 14}, "22 Dec 2026");
+    La_Occupation1 = left("La_Occupation1", {13, 176, 120, 14}, "My current occupation:");
+    La_Occupation2 = right("La_Occupation2", {136, 176, 125, 14}, "Handheld restorer");
+    La_Hobby1 = left("La_Hobby1", {13, 200, 50, 14}, "My hobby:");
+    La_Hobby2 = right("La_Hobby2", {168, 200, 93, 14}, "Pixel art");
+}
+
+}  // namespace bw
