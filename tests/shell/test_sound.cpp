@@ -1,0 +1,292 @@
+// The sound layer on SDL's real audio path: the disk driver's output file shows what was
+// mixed, a working folder with copies of data/SOUND shows what loads.
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/sdl_sound_library.h"
+#include "support/core_rig.h"
+#include "support/temp_dir.h"
+
+namespace bw {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRate = 22050;
+constexpr int kChannels = 64;
+const char* const kFiles[] = {"Start.wav", "Shoot.wav", "Enemy.wav", "Miss.wav", "Over.wav"};
+
+Sample Load(SoundLibrary& lib, const std::string& file) {
+    return lib.FSOUND_Sample_Load(SoundLibrary::kFreeSlot, ("./SOUND/" + file).c_str(),
+                                  SoundLibrary::kMode2D, 0);
+}
+
+// Sets an environment variable for the test's duration.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// A temporary working folder holding copies of the sound files, entered for the test.
+class SoundFolder : public ::testing::Test {
+  protected:
+    test::TempDir dir;
+    fs::path previous = fs::current_path();
+
+    void SetUp() override {
+        fs::copy(BW_SOUND_DIR, dir.path() / "SOUND");
+        fs::current_path(dir.path());
+    }
+    void TearDown() override { fs::current_path(previous); }
+};
+
+// Runs `play` with SDL's disk driver writing the mix to a file, lets it play out, closes
+// the library and returns the 16-bit samples of the file.
+std::vector<std::int16_t> MixToDisk(const fs::path& out,
+                                    const std::function<void(SdlSoundLibrary&)>& play) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv file("SDL_DISKAUDIOFILE", out.string());
+    {
+        SdlSoundLibrary lib;
+        play(lib);
+        int freq = 0, channels = 0;
+        Uint16 format = 0;
+        EXPECT_EQ(Mix_QuerySpec(&freq, &format, &channels), 1) << "device not open";
+        EXPECT_EQ(format, AUDIO_S16SYS);
+        SDL_Delay(250);
+        lib.FSOUND_Close();
+    }
+    std::ifstream in(out, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::copy_n(bytes.data(), samples.size() * 2, reinterpret_cast<char*>(samples.data()));
+    return samples;
+}
+
+int Peak(const std::vector<std::int16_t>& s) {
+    int peak = 0;
+    for (std::int16_t v : s) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    return peak;
+}
+
+// The mixer's device: the one open audio device of the process.
+SDL_AudioDeviceID MixerDevice() {
+    for (SDL_AudioDeviceID id = 1; id < 16; ++id)
+        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) return id;
+    ADD_FAILURE() << "no open audio device";
+    return 0;
+}
+
+struct DiskCase {
+    const char* what;
+    int output;
+    bool loadFirst;      // load the samples before the output (and so the device) is set
+    const char* played;  // file name, "" for a null sample, nullptr for no play at all
+    bool expectSound;
+};
+
+void PrintTo(const DiskCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class DiskOutput : public SoundFolder, public ::testing::WithParamInterface<DiskCase> {};
+
+TEST_P(DiskOutput, HoldsTheMixOfWhatWasPlayed) {
+    const DiskCase& c = GetParam();
+    const auto samples = MixToDisk(dir.path() / "out.raw", [&c](SdlSoundLibrary& lib) {
+        lib.FSOUND_Init(kRate, kChannels, 0);
+        std::vector<Sample> loaded;
+        const auto loadAll = [&] {
+            for (const char* f : kFiles) loaded.push_back(Load(lib, f));
+        };
+        if (c.loadFirst) loadAll();
+        lib.FSOUND_SetOutput(c.output);
+        if (!c.loadFirst) loadAll();
+        for (Sample s : loaded) ASSERT_NE(s, nullptr);
+        if (!c.played) return;
+        const auto it = std::find(std::begin(kFiles), std::end(kFiles), std::string(c.played));
+        lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel,
+                             it == std::end(kFiles) ? nullptr : loaded[it - std::begin(kFiles)]);
+    });
+    ASSERT_GT(samples.size(), 2000u) << "the disk driver wrote next to nothing";
+    if (c.expectSound)
+        EXPECT_GT(Peak(samples), 1000);
+    else
+        EXPECT_EQ(Peak(samples), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DiskOutput,
+                         ::testing::Values(DiskCase{"Windows MM", 1, false, "Shoot.wav", true},
+                                           DiskCase{"loaded before the device opened", 1, true,
+                                                    "Enemy.wav", true},
+                                           DiskCase{"DirectSound gives way to SDL_AUDIODRIVER", 2,
+                                                    false, "Miss.wav", true},
+                                           DiskCase{"nothing played", 1, false, nullptr, false},
+                                           DiskCase{"null sample played", 1, false, "", false}));
+
+TEST_F(SoundFolder, FiveOverlappingEffectsDoNotClip) {
+    int single = 0;
+    const auto play = [](int copies) {
+        return [copies](SdlSoundLibrary& lib) {
+            lib.FSOUND_Init(kRate, kChannels, 0);
+            lib.FSOUND_SetOutput(1);
+            const Sample shoot = Load(lib, "Shoot.wav");
+            // Holding the device's lock keeps the mixer from running until all of them are
+            // started, so they start in the same buffer and their peaks coincide.
+            const SDL_AudioDeviceID device = MixerDevice();
+            SDL_LockAudioDevice(device);
+            for (int i = 0; i < copies; ++i)
+                lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot);
+            SDL_UnlockAudioDevice(device);
+        };
+    };
+    single = Peak(MixToDisk(dir.path() / "one.raw", play(1)));
+    const int five = Peak(MixToDisk(dir.path() / "five.raw", play(5)));
+    EXPECT_GT(single, 1000);
+    EXPECT_GE(five, 4 * single) << "the five did not overlap";
+    EXPECT_LT(five, 32767) << "the mix clipped";
+}
+
+TEST(NoSound, NothingReachesSdlUntilClose) {
+    ASSERT_EQ(SDL_WasInit(0), 0u);
+    SdlSoundLibrary lib;
+    for (int i = 0; i < 5; ++i) lib.FSOUND_Sample_Free(nullptr);
+    EXPECT_EQ(SDL_WasInit(0), 0u);
+    lib.FSOUND_Close();
+    EXPECT_EQ(SDL_WasInit(0), 0u);
+}
+
+TEST_F(SoundFolder, WithoutADeviceLoadsStillSucceedAndPlayingIsSilent) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+    SdlSoundLibrary lib;
+    lib.FSOUND_Init(kRate, kChannels, 0);
+    lib.FSOUND_SetOutput(1);
+    const Sample start = Load(lib, "Start.wav");
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, start), -1);
+    lib.FSOUND_Sample_Free(start);
+    lib.FSOUND_Close();
+    EXPECT_EQ(SDL_WasInit(0), 0u);
+}
+
+TEST_F(SoundFolder, SetUpAgainAfterCloseStillPlays) {
+    const auto samples = MixToDisk(dir.path() / "out.raw", [](SdlSoundLibrary& lib) {
+        for (int run = 0; run < 2; ++run) {
+            if (run) lib.FSOUND_Close();  // frees the loaded sample too
+            lib.FSOUND_Init(kRate, kChannels, 0);
+            lib.FSOUND_SetOutput(1);
+            const Sample s = Load(lib, "Over.wav");
+            ASSERT_NE(s, nullptr);
+            if (run) lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, s);
+        }
+    });
+    EXPECT_GT(Peak(samples), 1000);
+}
+
+// The core's set-up loads from the working folder; each case takes files away first.
+struct LoadCase {
+    const char* what;
+    std::function<void(const fs::path& sound)> prepare;
+    bool loaded[5];  // Start, Shoot, Enemy, Miss, Over
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class CoreSetUp : public SoundFolder, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(CoreSetUp, LoadsWhatTheFolderHolds) {
+    const LoadCase& c = GetParam();
+    c.prepare(dir.path() / "SOUND");
+    test::CoreRig rig;
+    EXPECT_EQ(rig.h.SoundSetUp(1), c.loaded[0]);
+    const Sample got[] = {rig.h.st.SampleStart, rig.h.st.SampleShoot, rig.h.st.SampleEnemy,
+                          rig.h.st.SampleMiss, rig.h.st.SampleOver};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(got[i] != nullptr, c.loaded[i]) << kFiles[i];
+    rig.h.SoundShutDown();
+    EXPECT_EQ(SDL_WasInit(0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CoreSetUp,
+    ::testing::Values(LoadCase{"all five", [](const fs::path&) {}, {true, true, true, true, true}},
+                      LoadCase{"no sound folder",
+                               [](const fs::path& d) { fs::remove_all(d); },
+                               {false, false, false, false, false}},
+                      LoadCase{"only Over.wav missing",
+                               [](const fs::path& d) { fs::remove(d / "Over.wav"); },
+                               {true, true, true, true, false}},
+                      LoadCase{
+                          "Start.wav is not a WAV",
+                          [](const fs::path& d) { std::ofstream(d / "Start.wav") << "not a wave"; },
+                          {false, true, true, true, true}}));
+
+// The files themselves: format, level, length, and soft edges.
+struct FileCase {
+    const char* name;
+    int minMs, maxMs;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SoundFile : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(SoundFile, IsAShortUnclippedMonoPcmWave) {
+    const FileCase& c = GetParam();
+    SDL_AudioSpec spec{};
+    Uint8* buf = nullptr;
+    Uint32 len = 0;
+    const std::string path = std::string(BW_SOUND_DIR) + "/" + c.name;
+    ASSERT_NE(SDL_LoadWAV(path.c_str(), &spec, &buf, &len), nullptr) << SDL_GetError();
+    std::vector<std::int16_t> s(len / 2);
+    std::copy_n(buf, s.size() * 2, reinterpret_cast<Uint8*>(s.data()));
+    SDL_FreeWAV(buf);
+
+    EXPECT_EQ(spec.format, AUDIO_S16LSB);
+    EXPECT_EQ(spec.channels, 1);
+    EXPECT_EQ(spec.freq, kRate);
+    const int ms = static_cast<int>(s.size() * 1000 / kRate);
+    EXPECT_GE(ms, c.minMs);
+    EXPECT_LT(ms, c.maxMs);
+    EXPECT_LT(Peak(s), 29205) << "peak not below -1 dBFS";
+    EXPECT_GT(Peak(s), 16384) << "peak below -6 dBFS";
+    ASSERT_FALSE(s.empty());
+    EXPECT_LT(std::abs(s.front()), 600) << "starts with a click";
+    EXPECT_LT(std::abs(s.back()), 600) << "ends with a click";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SoundFile,
+                         ::testing::Values(FileCase{"Start.wav", 300, 3000},
+                                           FileCase{"Shoot.wav", 20, 150},
+                                           // repeats every 170-340 ms
+                                           FileCase{"Enemy.wav", 10, 150},
+                                           // the miss sounds come every 480 ms
+                                           FileCase{"Miss.wav", 100, 480},
+                                           FileCase{"Over.wav", 500, 2500}));
+
+}  // namespace
+}  // namespace bw
