@@ -1,0 +1,276 @@
+#include "app/form1.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QLoggingCategory>
+#include <QToolTip>
+
+#include "app/help_cursor.h"
+#include "shell/application.h"
+
+namespace bw {
+
+namespace {
+
+// Off by default; bench/startup.sh turns it on to time the first paint.
+Q_LOGGING_CATEGORY(lcStartup, "brindlewick.startup", QtWarningMsg)
+
+QRect toQRect(const Rect& r) { return {r.left, r.top, r.width, r.height}; }
+
+std::optional<MouseButton> buttonOf(Qt::MouseButton b) {
+    switch (b) {
+        case Qt::LeftButton: return MouseButton::Left;
+        case Qt::RightButton: return MouseButton::Right;
+        case Qt::MiddleButton: return MouseButton::Middle;
+        default: return std::nullopt;
+    }
+}
+
+// The handheld's key codes for the keys that act; any other key only releases the latch.
+std::uint16_t keyCodeOf(int qtKey) {
+    switch (qtKey) {
+        case Qt::Key_Control: return kKeyCtrl;
+        case Qt::Key_Alt: return kKeyAlt;
+        case Qt::Key_Left: return kKeyLeft;
+        case Qt::Key_Right: return kKeyRight;
+        default: return 0;
+    }
+}
+
+std::optional<Button> pictureOf(Control c) {
+    switch (c) {
+        case Control::Puls_Time: return Button::Puls_Time;
+        case Control::Puls_GameA: return Button::Puls_GameA;
+        case Control::Puls_GameB: return Button::Puls_GameB;
+        case Control::Puls_Fire: return Button::Puls_Fire;
+        case Control::Puls_Fire2: return Button::Puls_Fire2;
+        case Control::Puls_Left: return Button::Puls_Left;
+        case Control::Puls_Right: return Button::Puls_Right;
+        default: return std::nullopt;
+    }
+}
+
+bool isGameOrTime(Control c) {
+    return c == Control::Puls_GameA || c == Control::Puls_GameB || c == Control::Puls_Time;
+}
+
+const char* hintOf(Control c) {
+    switch (c) {
+        case Control::Puls_GameA: return "Click to start Game A";
+        case Control::Puls_GameB: return "Click to start Game B";
+        case Control::Puls_Time: return "Click to shift through time modes";
+        case Control::Puls_Left: return "Press left arrow key to move left";
+        case Control::Puls_Right: return "Press right arrow key to move right";
+        case Control::Puls_Fire:
+        case Control::Puls_Fire2: return "Press 'CTRL' or 'ALT' key to shoot";
+        case Control::Puls_Set: return "Button disabled";
+        default: return nullptr;
+    }
+}
+
+constexpr Control kTopmostFirst[] = {
+    Control::Im_BaseTop, Control::Puls_Set,  Control::Puls_Time,  Control::Puls_GameA,
+    Control::Puls_GameB, Control::Puls_Fire, Control::Puls_Fire2, Control::Puls_Left,
+    Control::Puls_Right, Control::Im_Base,
+};
+
+}  // namespace
+
+Form1::Form1(Handheld& handheld, Dispatcher& dispatcher, Pictures pictures, const QRegion& shape)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      handheld_(handheld),
+      dispatcher_(dispatcher),
+      pictures_(std::move(pictures)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromUtf8(kApplicationTitle));
+    setFixedSize(kWindowRect.width, kWindowRect.height);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_StaticContents);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setMask(shape);
+    move(-600, -400);
+    handheld_.panel.SetObserver(this);
+    dispatcher_.Dispatch([this] { handheld_.FormCreate(); });
+}
+
+Form1::~Form1() { handheld_.panel.SetObserver(nullptr); }
+
+void Form1::SetPopupMenu(QMenu* menu) {
+    menu_ = menu;
+    addActions(menu->actions());
+}
+
+QRect Form1::RectOf(Control c) {
+    if (const auto b = pictureOf(c)) return toQRect(Info(*b).rect);
+    switch (c) {
+        case Control::Im_BaseTop: return toQRect(kDisplayRect);
+        case Control::Puls_Set: return toQRect(kSetButtonRect);
+        default: return toQRect(kWindowRect);
+    }
+}
+
+Control Form1::ControlAt(QPoint p) const {
+    for (Control c : kTopmostFirst) {
+        const auto picture = pictureOf(c);
+        if (picture && !handheld_.panel.Shown(*picture)) continue;  // hidden: not there
+        if (RectOf(c).contains(p)) return c;
+    }
+    return Control::Im_Base;
+}
+
+qint64 Form1::TakePaintedArea() { return std::exchange(paintedArea_, 0); }
+
+void Form1::paintEvent(QPaintEvent* event) {
+    if (!std::exchange(painted_, true)) qCInfo(lcStartup, "first paint");
+    for (const QRect& r : event->region()) paintedArea_ += qint64(r.width()) * r.height();
+    const QRect clip = event->rect();
+    QPainter p(this);
+    p.drawPixmap(clip, pictures_.base, clip);
+    for (std::size_t i = 0; i < kButtonCount; ++i) {
+        const QRect r = toQRect(kButtons[i].rect);
+        if (handheld_.panel.Shown(Button(i)) && r.intersects(clip))
+            p.drawPixmap(r.topLeft(), pictures_.buttons[i]);
+    }
+    // Segment pictures are 1-bit: their set bits draw in the pen's black, the rest is
+    // transparent, so overlapping figures all show.
+    p.setPen(Qt::black);
+    p.setBackgroundMode(Qt::TransparentMode);
+    for (std::size_t i = 0; i < kSegmentCount; ++i) {
+        const Seg s = SegAt(i);
+        if (IsGlyphSource(s) || !handheld_.panel.Shows(s)) continue;
+        const QRect r = toQRect(kSegments[i].rect);
+        if (r.intersects(clip)) p.drawPixmap(r.topLeft(), pictures_.segments[Index(*handheld_.panel.Picture(s))]);
+    }
+}
+
+void Form1::SegmentChanged(Seg s) { update(toQRect(Info(s).rect)); }
+
+void Form1::ButtonChanged(Button b) { update(toQRect(Info(b).rect)); }
+
+void Form1::mousePressEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (!pressed_) pressed_ = ControlAt(pos);
+    const auto button = buttonOf(event->button());
+    if (!button) return;
+    const Control c = *pressed_;
+    dispatcher_.Dispatch([&] {
+        switch (c) {
+            case Control::Puls_GameA: handheld_.Puls_GameAMouseDown(*button); break;
+            case Control::Puls_GameB: handheld_.Puls_GameBMouseDown(*button); break;
+            case Control::Puls_Time: handheld_.Puls_TimeMouseDown(*button); break;
+            default: Im_BaseMouseDown(c, pos); break;
+        }
+    });
+}
+
+void Form1::mouseReleaseEvent(QMouseEvent* event) {
+    const auto button = buttonOf(event->button());
+    const std::optional<Control> c = pressed_;
+    if (event->buttons() == Qt::NoButton) pressed_.reset();
+    if (!button || !c) return;
+    dispatcher_.Dispatch([&] {
+        switch (*c) {
+            case Control::Puls_GameA: handheld_.Puls_GameAMouseUp(*button); break;
+            case Control::Puls_GameB: handheld_.Puls_GameBMouseUp(*button); break;
+            case Control::Puls_Time: handheld_.Puls_TimeMouseUp(*button); break;
+            default: break;
+        }
+    });
+    updateCursor(event->position().toPoint());
+}
+
+void Form1::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (pressed_ && !isGameOrTime(*pressed_)) Im_BaseMouseMove(*pressed_, pos, event->buttons());
+    if (!pressed_) updateCursor(pos);
+}
+
+void Form1::Im_BaseMouseDown(Control sender, QPoint windowPos) {
+    const QPoint xy = windowPos - RectOf(sender).topLeft();
+    handheld_.st.MouseX = xy.x();
+    handheld_.st.MouseY = xy.y();
+}
+
+void Form1::Im_BaseMouseMove(Control sender, QPoint windowPos, Qt::MouseButtons held) {
+    if (!(held & Qt::LeftButton)) return;
+    // Qt knows where it has put the window even before the X server has moved it, so
+    // the pointer's place relative to the control follows from the global position.
+    const QPoint global = mapToGlobal(windowPos);
+    const QPoint xy = global - pos() - RectOf(sender).topLeft();
+    move(x(), y() + xy.y() - handheld_.st.MouseY);  // Top first,
+    move(x() + xy.x() - handheld_.st.MouseX, y());  // then Left
+}
+
+void Form1::updateCursor(QPoint p) {
+    const Control c = ControlAt(p);
+    if (isGameOrTime(c))
+        setCursor(Qt::PointingHandCursor);
+    else if (c == Control::Im_Base || c == Control::Im_BaseTop)
+        unsetCursor();
+    else
+        setCursor(HelpCursor());
+}
+
+bool Form1::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const char* hint = hintOf(ControlAt(help->pos()));
+        if (hint)
+            QToolTip::showText(help->globalPos(), QString::fromUtf8(hint), this,
+                               RectOf(ControlAt(help->pos())));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    if (event->type() == QEvent::WindowActivate) FormActivate();
+    return QWidget::event(event);
+}
+
+void Form1::FormActivate() {
+    if (!handheld_.st.PrimaAttivazione) return;
+    handheld_.st.PrimaAttivazione = false;
+    if (launcher_) {
+        launcher_->show();
+        launcher_->raise();
+        launcher_->activateWindow();
+    }
+}
+
+void Form1::keyPressEvent(QKeyEvent* event) {
+    // Auto-repeated presses pass: the core's latch makes them do nothing.
+    const std::uint16_t key = keyCodeOf(event->key());
+    dispatcher_.Dispatch([&] { handheld_.FormKeyDown(key); });
+}
+
+void Form1::keyReleaseEvent(QKeyEvent* event) {
+    // X11 reports auto-repeat as release + press; the release is not the key coming up.
+    if (event->isAutoRepeat()) return;
+    const std::uint16_t key = keyCodeOf(event->key());
+    dispatcher_.Dispatch([&] { handheld_.FormKeyUp(key); });
+}
+
+void Form1::contextMenuEvent(QContextMenuEvent* event) {
+    // The menu takes the pointer, so the press that opened it gets no release here.
+    pressed_.reset();
+    if (menu_) menu_->popup(event->globalPos());
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void Form1::FormClose() {
+    if (closed_) return;
+    closed_ = true;
+    dispatcher_.Dispatch([this] { handheld_.SoundShutDown(); });
+}
+
+}  // namespace bw

@@ -1,0 +1,71 @@
+#pragma once
+// The main window: the handheld's body, its button pictures and the LCD segments, in a
+// borderless window clipped to the body's outline. It owns no game state: it forwards
+// presses, releases and keys to the core and repaints only what the core reports changed.
+#include <QMenu>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+#include "app/pictures.h"
+#include "game/handheld.h"
+#include "shell/dispatcher.h"
+
+namespace bw {
+
+// The controls of the window that take the pointer, topmost first.
+enum class Control {
+    Im_BaseTop, Puls_Set, Puls_Time, Puls_GameA, Puls_GameB, Puls_Fire, Puls_Fire2, Puls_Left,
+    Puls_Right, Im_Base,
+};
+
+class Form1 final : public QWidget, private PanelObserver {
+    Q_OBJECT
+public:
+    Form1(Handheld& handheld, Dispatcher& dispatcher, Pictures pictures, const QRegion& shape);
+    ~Form1() override;
+
+    // The right-click menu; its actions also become this window's shortcuts.
+    void SetPopupMenu(QMenu* menu);
+    // Shown at the first activation.
+    void SetLauncher(QWidget* launcher) { launcher_ = launcher; }
+
+    // The control under a window point, as the pointer finds it (hidden pictures let it through).
+    Control ControlAt(QPoint p) const;
+    static QRect RectOf(Control c);
+    // Area painted since the last call, in pixels (repaint cost).
+    qint64 TakePaintedArea();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void SegmentChanged(Seg s) override;
+    void ButtonChanged(Button b) override;
+
+    void FormActivate();
+    void FormClose();
+    void Im_BaseMouseDown(Control sender, QPoint windowPos);
+    void Im_BaseMouseMove(Control sender, QPoint windowPos, Qt::MouseButtons held);
+    void updateCursor(QPoint p);
+
+    Handheld& handheld_;
+    Dispatcher& dispatcher_;
+    Pictures pictures_;
+    QPointer<QMenu> menu_;
+    QPointer<QWidget> launcher_;
+    std::optional<Control> pressed_;  // keeps the pointer's moves until release
+    qint64 paintedArea_ = 0;
+    bool closed_ = false;
+    bool painted_ = false;
+};
+
+}  // namespace bw

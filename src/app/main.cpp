@@ -1,0 +1,72 @@
+// Brindlewick: the handheld on the desktop.
+#include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <QtGlobal>
+
+#include "app/form1.h"
+#include "app/pictures.h"
+#include "app/qt_driver.h"
+#include "core/random.h"
+#include "core/wall_clock.h"
+#include "shell/about_form.h"
+#include "shell/application.h"
+#include "shell/file_settings_store.h"
+#include "shell/sdl_sound_library.h"
+#include "shell/splash_form.h"
+
+namespace {
+
+QIcon applicationIcon(const QDir& assets) {
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(assets.filePath(QStringLiteral("icons/brindlewick-%1.png").arg(size)));
+    return icon;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Every place and size is in screen pixels, whatever the desktop's scaling.
+    if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("brindlewick"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QString title = QString::fromUtf8(bw::kApplicationTitle);
+
+    const QDir assets = bw::AssetDir();
+    bw::Pictures pictures;
+    QRegion shape;
+    try {
+        pictures = bw::LoadPictures(assets);
+        shape = bw::LoadWindowShape(assets);
+    } catch (const bw::AssetError& e) {
+        const QString message =
+            QStringLiteral("Brindlewick cannot start: %1").arg(QString::fromUtf8(e.what()));
+        qCritical("%s", qPrintable(message));
+        QMessageBox::critical(nullptr, title, message);
+        return 1;
+    }
+    QApplication::setWindowIcon(applicationIcon(assets));
+
+    bw::QtDriver driver;
+    bw::SystemWallClock wallClock;
+    bw::SplitMixRandom random(wallClock.Now().MillisOfDay());
+    bw::SdlSoundLibrary sound;
+    bw::FileSettingsStore store(bw::FileSettingsStore::DefaultPath());
+    bw::Handheld handheld({driver.scheduler(), random, wallClock, sound, store});
+
+    bw::Form1 form1(handheld, driver, std::move(pictures), shape);
+    driver.SetErrorParent(&form1);
+    const QString picturesDir = assets.filePath(QStringLiteral("pictures"));
+    bw::AboutForm about(picturesDir);
+    bw::SplashForm splash(handheld, driver, &form1, &about, picturesDir);
+    form1.SetPopupMenu(splash.PM_Menu);
+    form1.SetLauncher(&splash);
+
+    form1.show();
+    splash.show();
+    splash.raise();
+    return QApplication::exec();
+}

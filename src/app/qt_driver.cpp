@@ -1,0 +1,55 @@
+#include "app/qt_driver.h"
+
+#include <QMessageBox>
+#include <algorithm>
+
+#include "core/settings_store.h"
+#include "shell/application.h"
+
+namespace bw {
+
+QtDriver::QtDriver() {
+    clock_.start();
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &QtDriver::onTimeout);
+}
+
+void QtDriver::Dispatch(const std::function<void()>& handler) {
+    // Ticks that fell due before this event run first, in order.
+    runGuarded([this] { scheduler_.RunUntil(clock_.elapsed()); });
+    runGuarded(handler);
+    rearm();
+}
+
+void QtDriver::onTimeout() {
+    runGuarded([this] { scheduler_.RunUntil(clock_.elapsed()); });
+    rearm();
+}
+
+void QtDriver::runGuarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const StoreError& e) {
+        // As the toolkit's default handler does: the message, and the program goes on.
+        showError(e.what());
+    }
+}
+
+void QtDriver::showError(const char* message) {
+    rearm();  // the box is modal: ticks go on while it is up
+    QMessageBox::critical(errorParent_, QString::fromUtf8(kApplicationTitle),
+                          QString::fromUtf8(message));
+}
+
+void QtDriver::rearm() {
+    const auto due = scheduler_.NextDue();
+    if (!due) {
+        timer_.stop();
+        return;
+    }
+    const qint64 wait = std::max<qint64>(0, *due - clock_.elapsed());
+    timer_.start(static_cast<int>(std::min<qint64>(wait, 24LL * 3600 * 1000)));
+}
+
+}  // namespace bw

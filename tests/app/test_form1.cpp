@@ -1,0 +1,128 @@
+// The main window as a widget (offscreen): what it repaints, which control takes the
+// pointer, and how keys reach the core.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+#include "app/form1.h"
+#include "app/qt_driver.h"
+#include "shell/file_settings_store.h"
+#include "shell/sdl_sound_library.h"
+#include "support/fakes.h"
+#include "support/temp_dir.h"
+
+namespace bw {
+namespace {
+
+struct Rig {
+    test::TempDir dir;
+    QtDriver driver;
+    test::ScriptedRandom random;
+    test::SetWallClock clock;
+    SdlSoundLibrary sound;
+    FileSettingsStore store{dir.path() / "Brindlewick.reg"};
+    Handheld h{{driver.scheduler(), random, clock, sound, store}};
+    Form1 form{h, driver, LoadPictures(AssetDir()), LoadWindowShape(AssetDir())};
+    Rig() {
+        form.move(0, 0);
+        form.show();
+        settle();
+        form.TakePaintedArea();
+    }
+    void settle() {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    }
+};
+
+TEST(Form1, ASegmentChangeRepaintsOnlyThatSegmentsRectangle) {
+    Rig rig;
+    struct Case { Seg seg; };
+    for (Seg s : {Seg::Im_Nemico1A, Seg::Im_Sparo2D, Seg::Im_Occhio1}) {
+        rig.h.panel.SetLit(s, false);
+        rig.settle();
+        const Rect r = Info(s).rect;
+        EXPECT_EQ(rig.form.TakePaintedArea(), qint64(r.width) * r.height) << Info(s).name;
+    }
+    rig.h.panel.SetLit(Seg::Im_Sparo2D, false);  // already dark: no repaint at all
+    rig.settle();
+    EXPECT_EQ(rig.form.TakePaintedArea(), 0);
+    rig.h.panel.SetShown(Button::Puls_GameA, false);
+    rig.settle();
+    EXPECT_EQ(rig.form.TakePaintedArea(), 30 * 14);
+}
+
+TEST(Form1, ThePointerFindsTheTopmostVisibleControl) {
+    Rig rig;
+    struct Case { QPoint at; Control expected; const char* what; };
+    const Case cases[] = {
+        {{417, 75}, Control::Puls_GameA, "Game A"},
+        {{463, 75}, Control::Puls_GameB, "Game B"},
+        {{124, 77}, Control::Puls_Time, "Time"},
+        {{76, 76}, Control::Puls_Set, "Set"},
+        {{100, 162}, Control::Puls_Fire, "left fire"},
+        {{440, 160}, Control::Puls_Fire2, "right fire"},
+        {{100, 216}, Control::Puls_Left, "Left"},
+        {{440, 215}, Control::Puls_Right, "Right"},
+        {{270, 150}, Control::Im_BaseTop, "the display, over every segment"},
+        {{30, 300}, Control::Im_Base, "the body"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rig.form.ControlAt(c.at), c.expected) << c.what;
+    // A hidden button picture lets the pointer through to the body beneath.
+    rig.h.panel.SetShown(Button::Puls_Left, false);
+    EXPECT_EQ(rig.form.ControlAt({100, 216}), Control::Im_Base);
+}
+
+TEST(Form1, TheButtonPicturesFollowTheirKeysAndAutoRepeatReleasesAreDropped) {
+    Rig rig;
+    struct Case { Qt::Key key; Button picture; };
+    for (const Case& c : {Case{Qt::Key_Control, Button::Puls_Fire}, Case{Qt::Key_Alt, Button::Puls_Fire2},
+                          Case{Qt::Key_Left, Button::Puls_Left}, Case{Qt::Key_Right, Button::Puls_Right}}) {
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QApplication::sendEvent(&rig.form, &press);
+        EXPECT_FALSE(rig.h.panel.Shown(c.picture));
+        // X11 reports a held key as release + press pairs marked auto-repeat.
+        QKeyEvent repeatRelease(QEvent::KeyRelease, c.key, Qt::NoModifier, QString(), true);
+        QKeyEvent repeatPress(QEvent::KeyPress, c.key, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(&rig.form, &repeatRelease);
+        QApplication::sendEvent(&rig.form, &repeatPress);
+        EXPECT_FALSE(rig.h.panel.Shown(c.picture)) << "an auto-repeat release is not a key-up";
+        QKeyEvent release(QEvent::KeyRelease, c.key, Qt::NoModifier);
+        QApplication::sendEvent(&rig.form, &release);
+        EXPECT_TRUE(rig.h.panel.Shown(c.picture));
+    }
+}
+
+TEST(Form1, GameButtonsActOnTheLeftButtonOnly) {
+    Rig rig;
+    QTest::mousePress(&rig.form, Qt::RightButton, {}, {417, 75});
+    EXPECT_TRUE(rig.h.panel.Shown(Button::Puls_GameA));
+    QTest::mouseRelease(&rig.form, Qt::RightButton, {}, {417, 75});
+    QTest::mousePress(&rig.form, Qt::LeftButton, {}, {417, 75});
+    EXPECT_FALSE(rig.h.panel.Shown(Button::Puls_GameA));
+    EXPECT_EQ(rig.h.st.Modo, 1) << "the first press turns the clock on";
+    QTest::mouseRelease(&rig.form, Qt::LeftButton, {}, {417, 75});
+    EXPECT_TRUE(rig.h.panel.Shown(Button::Puls_GameA));
+}
+
+TEST(Form1, APressOnADragControlSetsTheAnchorInThatControlsCoordinates) {
+    Rig rig;
+    struct Case { QPoint at; int x, y; };
+    for (const Case& c : {Case{{30, 300}, 30, 300}, Case{{270, 150}, 84, 102}, Case{{100, 216}, 26, 11}}) {
+        QTest::mousePress(&rig.form, Qt::MiddleButton, {}, c.at);
+        QTest::mouseRelease(&rig.form, Qt::MiddleButton, {}, c.at);
+        EXPECT_EQ(rig.h.st.MouseX, c.x);
+        EXPECT_EQ(rig.h.st.MouseY, c.y);
+    }
+}
+
+}  // namespace
+}  // namespace bw
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,12 @@
+// End-to-end tests run against the real program on the X server of with_xvfb.sh; the test
+// process itself is a Qt program too, so it can put windows beneath the handheld.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,63 @@
+#include "e2e/expected_picture.h"
+
+#include <QBitmap>
+#include <QPainter>
+#include <stdexcept>
+
+#include "app/region_data.h"
+
+namespace bw::e2e {
+
+namespace {
+QString pictureFile(std::string_view name, const char* ext) {
+    return QStringLiteral(BW_ASSET_DIR "/pictures/%1.%2")
+        .arg(QString::fromLatin1(name.data(), int(name.size())), QString::fromLatin1(ext));
+}
+QImage load(const QString& file) {
+    QImage img(file);
+    if (img.isNull()) throw std::runtime_error("cannot read " + file.toStdString());
+    return img;
+}
+}  // namespace
+
+QImage ComposeExpected(const PanelModel& panel) {
+    QImage out = load(pictureFile("Im_Base", "jpg")).convertToFormat(QImage::Format_RGB32);
+    QPainter p(&out);
+    for (const ButtonInfo& b : kButtons)
+        if (panel.Shown(Button(&b - kButtons.data())))
+            p.drawImage(b.rect.left, b.rect.top, load(pictureFile(b.name, "jpg")));
+    p.setPen(Qt::black);
+    p.setBackgroundMode(Qt::TransparentMode);
+    for (std::size_t i = 0; i < kSegmentCount; ++i) {
+        const Seg s = SegAt(i);
+        if (IsGlyphSource(s) || !panel.Shows(s)) continue;
+        const QBitmap bits = QBitmap::fromImage(load(pictureFile(Info(*panel.Picture(s)).name, "bmp")));
+        p.drawPixmap(kSegments[i].rect.left, kSegments[i].rect.top, bits);
+    }
+    return out;
+}
+
+QRegion WindowShape() {
+    QRegion r;
+    for (const RegionRect& x : LoadMask2File(BW_ASSET_DIR "/shape/Mask2.bin"))
+        r += QRect(x.left, x.top, x.right - x.left, x.bottom - x.top);
+    return r;
+}
+
+int DifferingPixels(const QImage& screen, QPoint origin, const QImage& expected,
+                    const QRegion& shape, int tolerance) {
+    int differing = 0;
+    for (const QRect& r : shape)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QRgb a = screen.pixel(origin + QPoint(x, y));
+                const QRgb b = expected.pixel(x, y);
+                if (std::abs(qRed(a) - qRed(b)) > tolerance ||
+                    std::abs(qGreen(a) - qGreen(b)) > tolerance ||
+                    std::abs(qBlue(a) - qBlue(b)) > tolerance)
+                    ++differing;
+            }
+    return differing;
+}
+
+}  // namespace bw::e2e

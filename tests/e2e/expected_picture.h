@@ -1,0 +1,18 @@
+#pragma once
+// What the handheld must look like, composed independently of the program from the
+// picture files and the panel model: body, button pictures, then every shown segment.
+#include <QImage>
+#include <QRegion>
+
+#include "panel/panel_model.h"
+
+namespace bw::e2e {
+
+QImage ComposeExpected(const PanelModel& panel);
+QRegion WindowShape();
+// Pixels inside `shape` that differ (by more than `tolerance` in a channel) between the
+// window's area of `screen` at `origin` and `expected`.
+int DifferingPixels(const QImage& screen, QPoint origin, const QImage& expected,
+                    const QRegion& shape, int tolerance = 2);
+
+}  // namespace bw::e2e

@@ -1,0 +1,155 @@
+// The handheld's window as a user meets it: its picture, its outline and dragging it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+#include <fstream>
+
+#include "e2e/expected_picture.h"
+#include "e2e/x11_driver.h"
+
+namespace bw::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kPlaySilently = SettingsWith({{"SoundMode", 2}, {"FirstRun", 1}});
+
+PanelModel displayAfterCreation() {
+    PanelModel m;
+    m.SetPicture(Seg::Im_Miss2, Seg::Im_Miss1);
+    m.SetPicture(Seg::Im_Miss3, Seg::Im_Miss1);
+    for (Seg cell : {Seg::Im_NumPos1, Seg::Im_NumPos2, Seg::Im_NumPos3, Seg::Im_NumPos4})
+        m.SetPicture(cell, Seg::Im_Num8);
+    m.SetPicture(Seg::Im_NumPos5, Seg::Im_Num8S);
+    return m;
+}
+
+TEST(MainWindow, ComesIntoViewCentredWithEverySegmentLitAndEightsInTheReadout) {
+    Program program({.settings = kPlaySilently});
+    const Window w = program.PlayThroughLauncher();
+    EXPECT_EQ(w.geometry, QRect(242, 205, 540, 358));  // (1024 - 540) / 2, (768 - 358) / 2
+    Sleep(300ms);
+    const QImage screen = Screenshot();
+    const QImage expected = ComposeExpected(displayAfterCreation());
+    EXPECT_EQ(DifferingPixels(screen, w.geometry.topLeft(), expected, WindowShape()), 0);
+    // And the picture really is the lit display: with every segment dark it would differ.
+    PanelModel dark = displayAfterCreation();
+    for (std::size_t i = 0; i < kSegmentCount; ++i) dark.SetLit(SegAt(i), false);
+    EXPECT_GT(DifferingPixels(screen, w.geometry.topLeft(), ComposeExpected(dark), WindowShape()), 2000);
+}
+
+// A window beneath the handheld that records where it was clicked.
+class Beneath : public QWidget {
+public:
+    Beneath() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint) {
+        setGeometry(0, 0, 1024, 768);
+        show();
+    }
+    std::vector<QPoint> clicks;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { clicks.push_back(e->globalPosition().toPoint()); }
+};
+
+void settle(std::chrono::milliseconds ms) {
+    const auto end = std::chrono::steady_clock::now() + ms;
+    while (std::chrono::steady_clock::now() < end) {
+        QApplication::processEvents();
+        Sleep(10ms);
+    }
+}
+
+TEST(MainWindow, ClicksOutsideTheOutlineReachTheWindowBeneath) {
+    Beneath beneath;
+    settle(300ms);
+    Program program({.settings = kPlaySilently});
+    const QPoint o = program.PlayThroughLauncher().geometry.topLeft();
+    settle(300ms);
+    struct Case { QPoint at; bool reachesBeneath; const char* what; };
+    const Case cases[] = {
+        {{2, 81}, true, "left slot of the first band"},
+        {{537, 105}, true, "right slot of the second band"},
+        {{1, 1}, true, "top-left rounded corner"},
+        {{538, 356}, true, "bottom-right rounded corner"},
+        {{30, 300}, false, "the body"},
+        {{5, 92}, false, "the edge between two slots"},
+    };
+    for (const Case& c : cases) {
+        beneath.clicks.clear();
+        Click(o + c.at);
+        settle(200ms);
+        EXPECT_EQ(!beneath.clicks.empty(), c.reachesBeneath) << c.what;
+        if (!beneath.clicks.empty()) EXPECT_EQ(beneath.clicks.front(), o + c.at) << c.what;
+    }
+}
+
+TEST(MainWindow, DraggingWithTheLeftButtonMovesTheWindowByThePointersDisplacement) {
+    Program program({.settings = kPlaySilently});
+    const Window w = program.PlayThroughLauncher();
+    struct Case { QPoint start; QPoint by; bool moves; const char* what; };
+    const Case cases[] = {
+        {{30, 300}, {40, 25}, true, "the body"},
+        {{270, 150}, {-35, 18}, true, "the display"},
+        {{100, 216}, {22, -30}, true, "the Left button"},
+        {{76, 76}, {15, 15}, true, "the Set button"},
+        {{417, 75}, {30, 20}, false, "the Game A button"},
+    };
+    QPoint origin = w.geometry.topLeft();
+    for (const Case& c : cases) {
+        const QPoint at = origin + c.start;
+        MouseMove(at);
+        MouseDown(1);
+        MouseMove(at + c.by / 2);
+        MouseMove(at + c.by);
+        MouseUp(1);
+        Sleep(200ms);
+        const QPoint now = GeometryOf(w.id).topLeft();
+        EXPECT_EQ(now - origin, c.moves ? c.by : QPoint(0, 0)) << c.what;
+        origin = now;
+    }
+}
+
+TEST(MainWindow, ARightButtonDragMovesNothing) {
+    Program program({.settings = kPlaySilently});
+    const Window w = program.PlayThroughLauncher();
+    const QPoint at = w.geometry.topLeft() + QPoint(30, 300);
+    MouseMove(at);
+    MouseDown(3);
+    MouseMove(at + QPoint(40, 40));
+    MouseUp(3);
+    Key("Escape");  // closes the menu the right button opened
+    Sleep(200ms);
+    EXPECT_EQ(GeometryOf(w.id).topLeft(), w.geometry.topLeft());
+}
+
+TEST(MainWindow, ADamagedPictureStopsTheStartWithAMessageNamingTheFile) {
+    test::TempDir assets;
+    std::filesystem::copy(BW_ASSET_DIR, assets.path(), std::filesystem::copy_options::recursive);
+    struct Case { const char* file; bool truncate; };
+    for (const Case c : {Case{"pictures/Im_Nemico1A.bmp", true}, Case{"pictures/Puls_Time.jpg", false},
+                         Case{"shape/Mask2.bin", true}}) {
+        const auto path = assets.path() / c.file;
+        const std::string saved = [&] { std::ifstream in(path, std::ios::binary); return std::string(std::istreambuf_iterator<char>(in), {}); }();
+        if (c.truncate)
+            std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+        else
+            std::filesystem::remove(path);
+        {
+            Program program({.settings = kPlaySilently, .assets = assets.path()});
+            const auto box = WaitForWindow(kMainTitle);
+            ASSERT_TRUE(box) << c.file;
+            EXPECT_LT(box->geometry.width(), 540) << "a message box, not the handheld";
+            EXPECT_FALSE(FindWindow(kLauncherTitle)) << c.file;
+            Focus(box->id);
+            Key("Return", box->id);
+            EXPECT_EQ(program.WaitForExit(5s), std::optional<int>(1)) << c.file;
+            EXPECT_NE(program.Stderr().find(c.file), std::string::npos) << program.Stderr();
+        }
+        std::ofstream(path, std::ios::binary) << saved;
+    }
+}
+
+}  // namespace
+}  // namespace bw::e2e

@@ -1,0 +1,83 @@
+#pragma once
+// Drives the real program on an X server (started by with_xvfb.sh): starts it in a
+// private working folder with a private settings folder, and works the pointer and the
+// keyboard with xdotool, screenshots with ImageMagick's import.
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace bw::e2e {
+
+// Runs a command line (no shell), returns what it printed; the exit code in `rc`.
+std::string Run(const std::vector<std::string>& argv, int* rc = nullptr);
+void Sleep(std::chrono::milliseconds ms);
+
+struct Window {
+    std::string id;
+    QRect geometry;  // client area in root coordinates
+};
+
+std::optional<Window> FindWindow(const std::string& title);
+// Waits for a window of that title to be mapped, up to `timeout`.
+std::optional<Window> WaitForWindow(const std::string& title,
+                                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
+QRect GeometryOf(const std::string& id);
+QImage Screenshot();
+
+void MouseMove(QPoint p);
+void MouseDown(int button = 1);
+void MouseUp(int button = 1);
+void Click(QPoint p, int button = 1);
+void KeyDown(const std::string& key, const std::string& window = {});
+void KeyUp(const std::string& key, const std::string& window = {});
+void Key(const std::string& key, const std::string& window = {});
+void Focus(const std::string& id);
+
+struct Options {
+    bool withSound = false;        // copy data/SOUND into the working folder
+    bool withDocuments = true;     // copy data/readme.txt and whatsnew.txt
+    std::string settings;          // initial settings file text; empty: no file
+    std::filesystem::path assets;  // empty: the build's own
+};
+
+class Program {
+public:
+    explicit Program(const Options& options = {});
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    bool Running();
+    // Waits for the program to end; its exit code, or nullopt after `timeout`.
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+    std::filesystem::path SettingsFile() const;
+    std::string SettingsText() const;
+    std::string Stderr() const;
+    const std::filesystem::path& WorkDir() const { return work_; }
+
+    // Presses PLAY in the launcher (sound mode already chosen by the settings) and
+    // waits for the handheld to come into view.
+    Window PlayThroughLauncher();
+
+private:
+    test::TempDir dir_;
+    std::filesystem::path work_, config_;
+    int pid_ = -1;
+    std::optional<int> exit_;
+};
+
+// Settings text with the given values, as the store writes it.
+std::string SettingsWith(const std::vector<std::pair<std::string, int>>& values);
+
+inline constexpr const char* kMainTitle = "Brindlewick (Orvane) Simulator";
+inline constexpr const char* kLauncherTitle = "About Brindlewick...";
+
+}  // namespace bw::e2e
