@@ -126,6 +126,18 @@ public:
 private:
     void reseed();
     void setLit(Seg s, bool lit) { panel.SetLit(s, lit); }
+    void pressGameButton(MouseButton button, Button picture, int gameType);
+    void refillFish();
+    void enemyPose(int pose);
+    void bonusFrame(Sample sample, int blockerLane, bool occhio2Lit);
+    void storeHighScore();
+
+    // An enemy of this game has been shown: a ball scores only on one (a lane left from
+    // the previous game, or none at all, is not a target).
+    bool enemyInGame_ = false;
+    // The in-memory high score of the game type played is ahead of the store: a record
+    // whose write failed, or the 9990 that a score wrapping past 9990 left.
+    bool highScoreUnsaved_ = false;
 
     RandomSource& random_;
     const WallClock& clock_;

@@ -14,7 +14,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kPlaySilently = SettingsWith({{"SoundMode", 2}, {"FirstRun", 1}});
+// Silent, and past the first run: PLAY is enabled and no notice comes.
+Options playSilently() {
+    Options o;
+    o.settings = SettingsWith({{"SoundMode", 2}, {"FirstRun", 1}});
+    return o;
+}
 
 PanelModel displayAfterCreation() {
     PanelModel m;
@@ -27,7 +32,7 @@ PanelModel displayAfterCreation() {
 }
 
 TEST(MainWindow, ComesIntoViewCentredWithEverySegmentLitAndEightsInTheReadout) {
-    Program program({.settings = kPlaySilently});
+    Program program(playSilently());
     const Window w = program.PlayThroughLauncher();
     EXPECT_EQ(w.geometry, QRect(242, 205, 540, 358));  // (1024 - 540) / 2, (768 - 358) / 2
     Sleep(300ms);
@@ -64,7 +69,7 @@ void settle(std::chrono::milliseconds ms) {
 TEST(MainWindow, ClicksOutsideTheOutlineReachTheWindowBeneath) {
     Beneath beneath;
     settle(300ms);
-    Program program({.settings = kPlaySilently});
+    Program program(playSilently());
     const QPoint o = program.PlayThroughLauncher().geometry.topLeft();
     settle(300ms);
     struct Case { QPoint at; bool reachesBeneath; const char* what; };
@@ -81,12 +86,14 @@ TEST(MainWindow, ClicksOutsideTheOutlineReachTheWindowBeneath) {
         Click(o + c.at);
         settle(200ms);
         EXPECT_EQ(!beneath.clicks.empty(), c.reachesBeneath) << c.what;
-        if (!beneath.clicks.empty()) EXPECT_EQ(beneath.clicks.front(), o + c.at) << c.what;
+        if (!beneath.clicks.empty()) {
+            EXPECT_EQ(beneath.clicks.front(), o + c.at) << c.what;
+        }
     }
 }
 
 TEST(MainWindow, DraggingWithTheLeftButtonMovesTheWindowByThePointersDisplacement) {
-    Program program({.settings = kPlaySilently});
+    Program program(playSilently());
     const Window w = program.PlayThroughLauncher();
     struct Case { QPoint start; QPoint by; bool moves; const char* what; };
     const Case cases[] = {
@@ -112,7 +119,7 @@ TEST(MainWindow, DraggingWithTheLeftButtonMovesTheWindowByThePointersDisplacemen
 }
 
 TEST(MainWindow, ARightButtonDragMovesNothing) {
-    Program program({.settings = kPlaySilently});
+    Program program(playSilently());
     const Window w = program.PlayThroughLauncher();
     const QPoint at = w.geometry.topLeft() + QPoint(30, 300);
     MouseMove(at);
@@ -137,7 +144,9 @@ TEST(MainWindow, ADamagedPictureStopsTheStartWithAMessageNamingTheFile) {
         else
             std::filesystem::remove(path);
         {
-            Program program({.settings = kPlaySilently, .assets = assets.path()});
+            Options o = playSilently();
+            o.assets = assets.path();
+            Program program(o);
             const auto box = WaitForWindow(kMainTitle);
             ASSERT_TRUE(box) << c.file;
             EXPECT_LT(box->geometry.width(), 540) << "a message box, not the handheld";
