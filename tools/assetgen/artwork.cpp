@@ -1,0 +1,349 @@
+#include "assetgen/artwork.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSvgRenderer>
+#include <algorithm>
+#include <cmath>
+
+#include "app/region_data.h"
+#include "assetgen/outline.h"
+
+namespace bw::assetgen {
+
+namespace {
+
+constexpr int kWidth = kWindowRect.width;
+constexpr int kHeight = kWindowRect.height;
+constexpr int kJpegQuality = 95;
+constexpr QRgb kSurround = qRgb(0x3b, 0x37, 0x35);  // the moulded plastic round the face
+constexpr QRgb kLitSegment = qRgb(0x10, 0x12, 0x10);
+constexpr double kImprintShade = 0.93;  // unlit segments show 7 % darker than the glass
+
+[[noreturn]] void fail(const QString& file, const QString& why) {
+    throw SourceError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), why).toStdString());
+}
+
+QString sizeText(QSize s) { return QStringLiteral("%1 x %2").arg(s.width()).arg(s.height()); }
+
+QSize sizeOf(const Rect& r) { return {r.width, r.height}; }
+
+QString nameOf(std::string_view name) {
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// Renders an SVG at its own size, which must be `expected`, or scaled to `target`.
+QImage renderSvg(const QString& file, QSize expected, QSize target = {}) {
+    if (!QFileInfo::exists(file)) fail(file, QStringLiteral("the source is missing"));
+    QSvgRenderer renderer(file);
+    if (!renderer.isValid()) fail(file, QStringLiteral("the source is not a readable SVG"));
+    if (renderer.defaultSize() != expected)
+        fail(file, QStringLiteral("the source renders to %1 pixels instead of %2")
+                       .arg(sizeText(renderer.defaultSize()), sizeText(expected)));
+    if (!target.isValid()) target = expected;
+    QImage image(target, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(target)));
+    return image;
+}
+
+// A segment picture: the source's opaque pixels become black, the rest white.
+QImage renderSegment(const QString& file, QSize size) {
+    const QImage art = renderSvg(file, size);
+    QImage mono(size, QImage::Format_Mono);
+    mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    int drawn = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const bool black = qAlpha(art.pixel(x, y)) >= 128;
+            mono.setPixel(x, y, black ? 1 : 0);
+            drawn += black;
+        }
+    if (drawn == 0) fail(file, QStringLiteral("the source draws nothing"));
+    return mono;
+}
+
+bool isBlack(const QImage& mono, int x, int y) { return qGray(mono.pixel(x, y)) < 128; }
+
+// Which pixels of the window lie inside the outline.
+class OutlineMask {
+public:
+    OutlineMask() : inside_(static_cast<std::size_t>(kWidth * kHeight), false) {
+        for (const RegionRect& r : kOutline)
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < std::min(r.right, kWidth); ++x)
+                    inside_[static_cast<std::size_t>(y * kWidth + x)] = true;
+    }
+    bool inside(int x, int y) const {
+        return x >= 0 && y >= 0 && x < kWidth && y < kHeight &&
+               inside_[static_cast<std::size_t>(y * kWidth + x)];
+    }
+    QPainterPath path() const {
+        QPainterPath p;
+        for (const RegionRect& r : kOutline)
+            p.addRect(r.left, r.top, std::min(r.right, kWidth) - r.left, r.bottom - r.top);
+        return p.simplified();
+    }
+
+private:
+    std::vector<bool> inside_;
+};
+
+QRgb mix(QRgb a, QRgb b, double t) {
+    auto ch = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
+    return qRgb(ch(qRed(a), qRed(b)), ch(qGreen(a), qGreen(b)), ch(qBlue(a), qBlue(b)));
+}
+
+QRgb shade(QRgb c, double f) {
+    auto ch = [f](int x) { return std::clamp(static_cast<int>(std::lround(x * f)), 0, 255); };
+    return qRgb(ch(qRed(c)), ch(qGreen(c)), ch(qBlue(c)));
+}
+
+// Light from the top left: the outline's upper and left rims catch it, the lower and right
+// rims fall into shade, and the walls of the side slots sit in a little shadow.
+void mouldEdges(QImage& body, const OutlineMask& mask) {
+    const QImage flat = body.copy();
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            if (!mask.inside(x, y)) continue;
+            QRgb c = flat.pixel(x, y);
+            const bool rim = !mask.inside(x - 1, y) || !mask.inside(x + 1, y) ||
+                             !mask.inside(x, y - 1) || !mask.inside(x, y + 1);
+            for (int d = 1; d <= 3; ++d) {
+                if (!mask.inside(x - d, y - d)) {
+                    c = mix(c, qRgb(255, 255, 255), 0.30 - 0.08 * d);
+                    break;
+                }
+                if (!mask.inside(x + d, y + d)) {
+                    c = mix(c, qRgb(0, 0, 0), 0.42 - 0.1 * d);
+                    break;
+                }
+            }
+            if (rim) c = mix(c, qRgb(0, 0, 0), 0.35);
+            body.setPixel(x, y, c);
+        }
+    // Slot floors: a row narrower than the full-width rows is inside a slot.
+    for (const RegionRect& r : kOutline) {
+        if (r.top < 40 || r.bottom > 320) continue;
+        for (int y = r.top; y < r.bottom; ++y) {
+            for (int d = 0; d < 4 && r.left > 3; ++d)
+                body.setPixel(r.left + d, y, shade(body.pixel(r.left + d, y), 0.80 + 0.05 * d));
+            for (int d = 0; d < 4 && r.right < 540; ++d)
+                body.setPixel(r.right - 1 - d, y,
+                              shade(body.pixel(r.right - 1 - d, y), 0.80 + 0.05 * d));
+        }
+    }
+}
+
+// Where every segment sits on the display, and what it shows when lit: its own picture, the
+// glyph 8 for the readout cells and the first miss mark's picture for the other two.
+std::vector<std::pair<Rect, const QImage*>> displayPictures(
+    const std::array<QImage, kSegmentCount>& segments) {
+    std::vector<std::pair<Rect, const QImage*>> out;
+    for (std::size_t i = 0; i < kSegmentCount; ++i) {
+        const Seg s = SegAt(i);
+        if (IsGlyphSource(s)) continue;
+        const QImage* picture = &segments[i];
+        if (s == Seg::Im_NumPos5)
+            picture = &segments[Index(Seg::Im_Num8S)];
+        else if (Info(s).group == Group::ReadoutCell)
+            picture = &segments[Index(Seg::Im_Num8)];
+        else if (s == Seg::Im_Miss2 || s == Seg::Im_Miss3)
+            picture = &segments[Index(Seg::Im_Miss1)];
+        out.emplace_back(Info(s).rect, picture);
+    }
+    return out;
+}
+
+void printImprint(QImage& body, const std::array<QImage, kSegmentCount>& segments) {
+    std::vector<bool> done(static_cast<std::size_t>(kWidth * kHeight), false);
+    for (const auto& [rect, picture] : displayPictures(segments))
+        for (int y = 0; y < rect.height; ++y)
+            for (int x = 0; x < rect.width; ++x) {
+                const int bx = rect.left + x, by = rect.top + y;
+                const auto at = static_cast<std::size_t>(by * kWidth + bx);
+                if (done[at] || !isBlack(*picture, x, y)) continue;
+                done[at] = true;
+                body.setPixel(bx, by, shade(body.pixel(bx, by), kImprintShade));
+            }
+}
+
+void drawLit(QImage& image, const std::array<QImage, kSegmentCount>& segments) {
+    for (const auto& [rect, picture] : displayPictures(segments))
+        for (int y = 0; y < rect.height; ++y)
+            for (int x = 0; x < rect.width; ++x)
+                if (isBlack(*picture, x, y)) image.setPixel(rect.left + x, rect.top + y, kLitSegment);
+}
+
+// The key pushed into its well: darker, flatter and one pixel lower, the top row showing
+// the well's shadow.
+QImage pressed(const QImage& key) {
+    QImage out(key.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    for (int y = 0; y + 1 < key.height(); ++y)
+        for (int x = 0; x < key.width(); ++x) {
+            const QRgb c = key.pixel(x, y);
+            if (qAlpha(c) == 0) continue;
+            const QRgb flat = mix(c, qRgb(qGray(c), qGray(c), qGray(c)), 0.15);
+            const QRgb dark = shade(flat, 0.74);
+            out.setPixel(x, y + 1, qPremultiply(qRgba(qRed(dark), qGreen(dark), qBlue(dark), qAlpha(c))));
+        }
+    return out;
+}
+
+void drawOver(QImage& target, const QImage& layer, QPoint at) {
+    QPainter p(&target);
+    p.drawImage(at, layer);
+}
+
+void save(const QImage& image, const QString& file, const char* format, int quality = -1) {
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QImageWriter writer(file, format);
+    if (quality >= 0) writer.setQuality(quality);
+    if (!writer.write(image))
+        throw SourceError(QStringLiteral("%1: cannot write (%2)")
+                              .arg(QDir::toNativeSeparators(file), writer.errorString())
+                              .toStdString());
+}
+
+void saveBytes(const QByteArray& bytes, const QString& file) {
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        throw SourceError(QStringLiteral("%1: cannot write").arg(QDir::toNativeSeparators(file)).toStdString());
+}
+
+// A two-colour BMP written by hand: Qt's writer leaves the row padding uninitialised, and the
+// files must come out the same on every run. Palette index 0 is white, 1 black; rows run
+// bottom-up, each padded to four bytes.
+QByteArray monoBmp(const QImage& mono) {
+    const int w = mono.width(), h = mono.height();
+    const int stride = (w + 31) / 32 * 4;
+    const int offset = 14 + 40 + 8;
+    QByteArray out;
+    auto put = [&out](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.append(static_cast<char>(v >> (8 * i) & 0xff));
+    };
+    out.append("BM");
+    for (int v : {offset + stride * h, 0, offset}) put(static_cast<std::uint32_t>(v), 4);
+    put(40, 4), put(static_cast<std::uint32_t>(w), 4), put(static_cast<std::uint32_t>(h), 4);
+    put(1, 2), put(1, 2);  // one plane, one bit a pixel
+    for (int v : {0, stride * h, 3780, 3780, 2, 2}) put(static_cast<std::uint32_t>(v), 4);
+    put(0x00ffffff, 4), put(0, 4);  // the palette: white, black
+    for (int y = h - 1; y >= 0; --y) {
+        QByteArray row(stride, '\0');
+        for (int x = 0; x < w; ++x)
+            if (isBlack(mono, x, y)) row[x / 8] = static_cast<char>(row[x / 8] | (0x80 >> (x % 8)));
+        out.append(row);
+    }
+    return out;
+}
+
+QByteArray readBytes(const QString& file) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) fail(file, QStringLiteral("the source is missing"));
+    return in.readAll();
+}
+
+QImage opaque(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
+
+}  // namespace
+
+Artwork::Artwork(const QString& sources) : sources_(sources) {
+    const QDir src(sources);
+    for (std::size_t i = 0; i < kSegmentCount; ++i) {
+        const SegmentInfo& s = kSegments[i];
+        if (!s.ownPicture) continue;
+        segments_[i] = renderSegment(src.filePath(QStringLiteral("segments/%1.svg").arg(nameOf(s.name))),
+                                     sizeOf(s.rect));
+    }
+
+    const OutlineMask mask;
+    QImage face(kWidth, kHeight, QImage::Format_RGB32);
+    face.fill(kSurround);
+    {
+        QPainter p(&face);
+        p.setClipPath(mask.path());
+        p.drawImage(0, 0, renderSvg(src.filePath(QStringLiteral("body.svg")), {kWidth, kHeight}));
+    }
+    mouldEdges(face, mask);
+    printImprint(face, segments_);
+
+    body_ = face.copy();
+    for (std::size_t i = 0; i < kButtonCount; ++i) {
+        const ButtonInfo& b = kButtons[i];
+        const QImage key =
+            renderSvg(src.filePath(QStringLiteral("buttons/%1.svg").arg(nameOf(b.name))), sizeOf(b.rect));
+        const QPoint at(b.rect.left, b.rect.top);
+        QImage rest = face.copy(QRect(at, key.size()));
+        drawOver(rest, key, {0, 0});
+        buttons_[i] = rest;
+        drawOver(body_, pressed(key), at);
+    }
+
+    QImage launcher = litPanel();
+    {
+        // Outside the outline the launcher's black background shows.
+        QImage framed(launcher.size(), QImage::Format_RGB32);
+        framed.fill(Qt::black);
+        QPainter p(&framed);
+        p.setClipPath(mask.path());
+        p.drawImage(0, 0, launcher);
+        launcher = framed;
+    }
+    piccina_ = launcher.scaled(200, 133, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    foto_ = opaque(renderSvg(src.filePath(QStringLiteral("banner.svg")), {252, 84}));
+
+    const QString icon = src.filePath(QStringLiteral("icon.svg"));
+    iconSvg_ = readBytes(icon);
+    for (int size : kIconSizes) icons_.push_back(renderSvg(icon, {256, 256}, {size, size}));
+}
+
+QImage Artwork::litPanel() const {
+    QImage image = body_.copy();
+    for (std::size_t i = 0; i < kButtonCount; ++i)
+        drawOver(image, buttons_[i], {kButtons[i].rect.left, kButtons[i].rect.top});
+    drawLit(image, segments_);
+    return image;
+}
+
+void Artwork::writeAll(const QString& outputs) const {
+    const QDir out(outputs);
+    const QString pictures = out.filePath(QStringLiteral("pictures"));
+    save(body_, pictures + QStringLiteral("/Im_Base.jpg"), "jpeg", kJpegQuality);
+    for (std::size_t i = 0; i < kButtonCount; ++i)
+        save(buttons_[i], pictures + QStringLiteral("/%1.jpg").arg(nameOf(kButtons[i].name)), "jpeg",
+             kJpegQuality);
+    for (std::size_t i = 0; i < kSegmentCount; ++i)
+        if (!segments_[i].isNull())
+            saveBytes(monoBmp(segments_[i]),
+                      pictures + QStringLiteral("/%1.bmp").arg(nameOf(kSegments[i].name)));
+    save(piccina_, pictures + QStringLiteral("/Im_Piccina.jpg"), "jpeg", kJpegQuality);
+    save(foto_, pictures + QStringLiteral("/Im_Foto.jpg"), "jpeg", kJpegQuality);
+
+    saveBytes(iconSvg_, out.filePath(QStringLiteral("icons/brindlewick.svg")));
+    for (std::size_t i = 0; i < kIconSizes.size(); ++i)
+        save(icons_[i], out.filePath(QStringLiteral("icons/brindlewick-%1.png").arg(kIconSizes[i])), "png");
+
+    const std::vector<std::uint8_t> shape = EncodeMask2({kOutline.begin(), kOutline.end()});
+    ParseMask2(shape);  // the outline table itself must satisfy every rule of the format
+    saveBytes(QByteArray(reinterpret_cast<const char*>(shape.data()), static_cast<qsizetype>(shape.size())),
+              out.filePath(QStringLiteral("shape/Mask2.bin")));
+}
+
+void Artwork::writePreview(const QString& file) const {
+    const QImage lit = litPanel();
+    save(lit, file, "png");
+    QString big = file;
+    big.insert(big.lastIndexOf(QLatin1Char('.')), QStringLiteral("-3x"));
+    save(lit.scaled(lit.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation), big, "png");
+}
+
+}  // namespace bw::assetgen

@@ -1,0 +1,49 @@
+#pragma once
+// Everything the generator draws, rendered in memory from the SVG sources so that nothing
+// is written unless every source is present and of the right size.
+#include <QImage>
+#include <QString>
+#include <array>
+#include <stdexcept>
+#include <vector>
+
+#include "panel/layout.h"
+
+namespace bw::assetgen {
+
+class SourceError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Artwork {
+public:
+    // Throws SourceError naming the source file that is missing, unreadable or of the wrong
+    // size.
+    explicit Artwork(const QString& sources);
+
+    void writeAll(const QString& outputs) const;
+    // The body with every segment lit, as the program shows it right after creation.
+    void writePreview(const QString& file) const;
+
+    const QImage& body() const { return body_; }
+    const QImage& segment(Seg s) const { return segments_[Index(s)]; }
+    const QImage& button(Button b) const { return buttons_[Index(b)]; }
+
+private:
+    QImage litPanel() const;
+
+    QString sources_;
+    std::array<QImage, kSegmentCount> segments_;  // Format_Mono, null without own picture
+    std::array<QImage, kButtonCount> buttons_;
+    QImage body_;
+    QImage piccina_;
+    QImage foto_;
+    QByteArray iconSvg_;
+    std::vector<QImage> icons_;
+};
+
+// Sizes of the application icon's PNGs.
+inline constexpr std::array kIconSizes = {16, 32, 48, 64, 128, 256};
+
+}  // namespace bw::assetgen
