@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPixmap>
+#include <algorithm>
 
 namespace bw {
 
@@ -13,11 +14,15 @@ QLabel* label(QWidget* parent, const char* name, QRect place, const char* text, 
               bool bold, Qt::Alignment align) {
     auto* l = new QLabel(QString::fromUtf8(text), parent);
     l->setObjectName(QString::fromUtf8(name));
-    l->setGeometry(place);
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(11);
     font.setBold(bold);
     l->setFont(font);
+    // The captions' widths were measured with another renderer's Arial; ours runs a few
+    // pixels wider, so a left-aligned caption grows to the right rather than lose its end.
+    if (align & Qt::AlignLeft)
+        place.setWidth(std::max(place.width(), l->fontMetrics().horizontalAdvance(l->text())));
+    l->setGeometry(place);
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, colour);
     l->setPalette(p);

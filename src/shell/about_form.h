@@ -9,7 +9,7 @@ class QLabel;
 namespace bw {
 
 class AboutForm final : public QDialog {
-public:
+  public:
     explicit AboutForm(const QString& picturesDir, QWidget* parent = nullptr);
 
     QLabel* Im_Foto;

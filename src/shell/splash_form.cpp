@@ -23,19 +23,19 @@ namespace {
 
 // A label that acts on a left click, as the two links do.
 class LinkLabel final : public QLabel {
-public:
+  public:
     LinkLabel(const QString& text, QWidget* parent, std::function<void()> onClick)
         : QLabel(text, parent), onClick_(std::move(onClick)) {
         setCursor(Qt::PointingHandCursor);
     }
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
             onClick_();
     }
 
-private:
+  private:
     std::function<void()> onClick_;
 };
 
@@ -63,10 +63,13 @@ QLabel* place(QLabel* l, const char* name, QRect geometry, const QFont& font, QC
 }
 
 // The desktop's own handler opens it; a failure is not reported.
-void openTarget(const QUrl& target) { QDesktopServices::openUrl(target); }
+void openTarget(const QUrl& target) {
+    QDesktopServices::openUrl(target);
+}
 
 void openDocument(const char* fileName) {
-    openTarget(QUrl::fromLocalFile(QDir::currentPath() + QLatin1Char('/') + QString::fromUtf8(fileName)));
+    openTarget(
+        QUrl::fromLocalFile(QDir::currentPath() + QLatin1Char('/') + QString::fromUtf8(fileName)));
 }
 
 QAction* item(QMenu* menu, const char* name, const char* caption, QKeySequence shortcut,
@@ -82,7 +85,9 @@ void separator(QMenu* menu, const char* name) {
     menu->addSeparator()->setObjectName(QString::fromUtf8(name));
 }
 
-QSize primaryScreenSize() { return QGuiApplication::primaryScreen()->geometry().size(); }
+QSize primaryScreenSize() {
+    return QGuiApplication::primaryScreen()->geometry().size();
+}
 
 }  // namespace
 
@@ -91,8 +96,8 @@ QPoint CentredPosition(QSize screen, QSize window) {
     return {(screen.width() - window.width()) / 2, (screen.height() - window.height()) / 2};
 }
 
-SplashForm::SplashForm(Handheld& handheld, Dispatcher& dispatcher, QWidget* form1,
-                       AboutForm* about, const QString& picturesDir, QWidget* parent)
+SplashForm::SplashForm(Handheld& handheld, Dispatcher& dispatcher, QWidget* form1, AboutForm* about,
+                       const QString& picturesDir, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       handheld_(handheld),
       dispatcher_(dispatcher),
@@ -123,16 +128,15 @@ void SplashForm::buildControls(const QString& picturesDir) {
                      "La_Title", {-16, 16, 288, 15}, arial(12, true), Qt::white, Qt::AlignHCenter);
     La_Version = place(new QLabel(QStringLiteral("Version S3/1.00"), this), "La_Version",
                        {26, 32, 204, 15}, arial(12, true), Qt::white, Qt::AlignHCenter);
-    La_Released =
-        place(new QLabel(QStringLiteral("Released by Orvane, 22 December 2026"), this),
-              "La_Released", {8, 200, 241, 13}, arial(11), Qt::white, Qt::AlignHCenter);
+    La_Released = place(new QLabel(QStringLiteral("Released by Orvane, 22 December 2026"), this),
+                        "La_Released", {8, 200, 241, 13}, arial(11), Qt::white, Qt::AlignHCenter);
 
     QFont link = arial(12);
     link.setUnderline(true);
     const QColor aqua(0x00, 0xFF, 0xFF);
-    La_Http = place(new LinkLabel(QUrl(QString::fromUtf8(kWebSite)).host(), this,
-                                  [this] { La_HttpClick(); }),
-                    "La_Http", {26, 224, 204, 15}, link, aqua, Qt::AlignHCenter);
+    La_Http = place(
+        new LinkLabel(QUrl(QString::fromUtf8(kWebSite)).host(), this, [this] { La_HttpClick(); }),
+        "La_Http", {26, 224, 204, 15}, link, aqua, Qt::AlignHCenter);
     La_Email = place(new LinkLabel(QString::fromUtf8(kMailLink), this, [this] { La_EmailClick(); }),
                      "La_Email", {16, 248, 225, 15}, link, aqua, Qt::AlignHCenter);
 
@@ -256,9 +260,13 @@ void SplashForm::Puls_PlayClick() {
     handheld_.TimerStartUp.SetEnabled(true);
 }
 
-void SplashForm::La_EmailClick() { openTarget(QUrl(QString::fromUtf8(kMailLink))); }
+void SplashForm::La_EmailClick() {
+    openTarget(QUrl(QString::fromUtf8(kMailLink)));
+}
 
-void SplashForm::La_HttpClick() { openTarget(QUrl(QString::fromUtf8(kWebSite))); }
+void SplashForm::La_HttpClick() {
+    openTarget(QUrl(QString::fromUtf8(kWebSite)));
+}
 
 void SplashForm::PM_1AboutClick() {
     if (!about_) return;
@@ -267,9 +275,13 @@ void SplashForm::PM_1AboutClick() {
     about_->activateWindow();
 }
 
-void SplashForm::PM_3ReadmeClick() { openDocument("readme.txt"); }
+void SplashForm::PM_3ReadmeClick() {
+    openDocument("readme.txt");
+}
 
-void SplashForm::PM_4WhatsnewClick() { openDocument("whatsnew.txt"); }
+void SplashForm::PM_4WhatsnewClick() {
+    openDocument("whatsnew.txt");
+}
 
 void SplashForm::PM_8HiscoreClick() {
     StatoMacchina& st = handheld_.st;
@@ -280,7 +292,9 @@ void SplashForm::PM_8HiscoreClick() {
     QApplication::beep();
 }
 
-void SplashForm::PM_10ExitClick() { endProgram(); }
+void SplashForm::PM_10ExitClick() {
+    endProgram();
+}
 
 void SplashForm::endProgram() {
     ending_ = true;

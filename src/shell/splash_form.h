@@ -27,7 +27,7 @@ inline constexpr const char* kMailLink = "mailto:author@brindlewick.example";
 QPoint CentredPosition(QSize screen, QSize window);
 
 class SplashForm final : public QDialog {
-public:
+  public:
     SplashForm(Handheld& handheld, Dispatcher& dispatcher, QWidget* form1, AboutForm* about,
                const QString& picturesDir, QWidget* parent = nullptr);
 
@@ -61,14 +61,14 @@ public:
     void PM_8HiscoreClick();
     void PM_10ExitClick();
 
-protected:
+  protected:
     // The window manager's close (there is no close box, but Alt+F4 still reaches us) and
     // Esc would only hide the launcher and leave an invisible program running: both end
     // the program instead.
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
-private:
+  private:
     void buildControls(const QString& picturesDir);
     void buildMenu();
     void endProgram();
