@@ -288,10 +288,17 @@ TEST_F(StoreTest, TwoProcessesWritingAtOnceLoseNothing) {
     ASSERT_EQ(WaitFor(a), 0);
     ASSERT_EQ(WaitFor(b), 0);
 
+    // One parse for all 2000 look-ups: the store's own read parses the file each time.
+    const auto lines = ParseRegText(ReadText(file));
     int lost = 0;
-    for (char who : {'A', 'B'})
-        for (int i = 0; i < kWrites; ++i)
-            if (store.ReadInteger("", std::string(1, who) + std::to_string(i), -1) != i) ++lost;
+    for (char who : {'A', 'B'}) {
+        for (int i = 0; i < kWrites; ++i) {
+            const RegLine* v = FindRegValue(
+                lines, "HKEY_CURRENT_USER\\Software\\Quillmoss\\Brindlewick",
+                std::string(1, who) + std::to_string(i));
+            if (!v || v->text != std::to_string(i)) ++lost;
+        }
+    }
     EXPECT_EQ(lost, 0);
 }
 

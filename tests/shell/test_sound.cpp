@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -175,6 +176,17 @@ TEST(NoSound, NothingReachesSdlUntilClose) {
     EXPECT_EQ(SDL_WasInit(0), 0u);
     lib.FSOUND_Close();
     EXPECT_EQ(SDL_WasInit(0), 0u);
+}
+
+TEST(SoundInit, LeavesCtrlCToTheProgram) {
+    SdlSoundLibrary lib;
+    ASSERT_TRUE(lib.FSOUND_Init(kRate, kChannels, 0));
+    for (int sig : {SIGINT, SIGTERM}) {
+        struct sigaction sa {};
+        sigaction(sig, nullptr, &sa);
+        EXPECT_EQ(sa.sa_handler, SIG_DFL) << "signal " << sig;
+    }
+    lib.FSOUND_Close();
 }
 
 TEST_F(SoundFolder, WithoutADeviceLoadsStillSucceedAndPlayingIsSilent) {
