@@ -12,7 +12,7 @@ namespace bw {
 // A decoded WAV, kept in its own format so that it can be converted to whatever format
 // the device opens with, whenever it opens.
 struct FsoundSample {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};  // the format of the file as decoded
     std::vector<Uint8> pcm;
     std::vector<Uint8> converted;  // in the device's format; `chunk` points into it
     Mix_Chunk* chunk = nullptr;
@@ -76,8 +76,8 @@ struct SdlSoundLibrary::State {
         Uint16 format = 0;
         if (!Mix_QuerySpec(&freq, &format, &devChannels)) return;
         SDL_AudioCVT cvt;
-        if (SDL_BuildAudioCVT(&cvt, sample.spec.format, sample.spec.channels, sample.spec.freq,
-                              format, static_cast<Uint8>(devChannels), freq) < 0)
+        if (SDL_BuildAudioCVT(&cvt, sample.wav.format, sample.wav.channels, sample.wav.freq, format,
+                              static_cast<Uint8>(devChannels), freq) < 0)
             return;
         cvt.len = static_cast<int>(sample.pcm.size());
         sample.converted.assign(static_cast<std::size_t>(cvt.len) * cvt.len_mult, 0);
@@ -135,7 +135,7 @@ Sample SdlSoundLibrary::FSOUND_Sample_Load(int /*index*/, const char* name, unsi
     auto sample = std::make_unique<FsoundSample>();
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(name, &sample->spec, &buffer, &length)) return nullptr;
+    if (!SDL_LoadWAV(name, &sample->wav, &buffer, &length)) return nullptr;
     sample->pcm.assign(buffer, buffer + length);
     SDL_FreeWAV(buffer);
     if (s_->deviceOpen) s_->Convert(*sample);

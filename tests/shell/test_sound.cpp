@@ -269,18 +269,18 @@ class SoundFile : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(SoundFile, IsAShortUnclippedMonoPcmWave) {
     const FileCase& c = GetParam();
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* buf = nullptr;
     Uint32 len = 0;
     const std::string path = std::string(BW_SOUND_DIR) + "/" + c.name;
-    ASSERT_NE(SDL_LoadWAV(path.c_str(), &spec, &buf, &len), nullptr) << SDL_GetError();
+    ASSERT_NE(SDL_LoadWAV(path.c_str(), &wav, &buf, &len), nullptr) << SDL_GetError();
     std::vector<std::int16_t> s(len / 2);
     std::copy_n(buf, s.size() * 2, reinterpret_cast<Uint8*>(s.data()));
     SDL_FreeWAV(buf);
 
-    EXPECT_EQ(spec.format, AUDIO_S16LSB);
-    EXPECT_EQ(spec.channels, 1);
-    EXPECT_EQ(spec.freq, kRate);
+    EXPECT_EQ(wav.format, AUDIO_S16LSB);
+    EXPECT_EQ(wav.channels, 1);
+    EXPECT_EQ(wav.freq, kRate);
     const int ms = static_cast<int>(s.size() * 1000 / kRate);
     EXPECT_GE(ms, c.minMs);
     EXPECT_LT(ms, c.maxMs);
