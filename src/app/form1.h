@@ -29,6 +29,7 @@ public:
     void SetPopupMenu(QMenu* menu);
     // Shown at the first activation.
     void SetLauncher(QWidget* launcher) { launcher_ = launcher; }
+    void FormActivate();
 
     // The control under a window point, as the pointer finds it (hidden pictures let it through).
     Control ControlAt(QPoint p) const;
@@ -51,7 +52,6 @@ private:
     void SegmentChanged(Seg s) override;
     void ButtonChanged(Button b) override;
 
-    void FormActivate();
     void FormClose();
     void Im_BaseMouseDown(Control sender, QPoint windowPos);
     void Im_BaseMouseMove(Control sender, QPoint windowPos, Qt::MouseButtons held);

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QTimer>
 #include <QtGlobal>
 
 #include "app/form1.h"
@@ -68,5 +69,9 @@ int main(int argc, char** argv) {
     form1.show();
     splash.show();
     splash.raise();
+    // A window manager activates the shown main window; without one (a bare X server)
+    // nothing would, and a later click would bring the launcher back after PLAY. The
+    // first activation runs once the event loop is up, whichever comes first.
+    QTimer::singleShot(0, &form1, &bw::Form1::FormActivate);
     return QApplication::exec();
 }

@@ -1,7 +1,6 @@
 #include "app/pictures.h"
 
 #include <QFile>
-#include <QImageReader>
 
 #include "app/region_data.h"
 
@@ -13,12 +12,30 @@ namespace {
     throw AssetError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), why).toStdString());
 }
 
+// Decoders forgive a cut-off file and return what they could read; a picture drawn half
+// is as wrong as none, so the file's own structure is checked first.
+void checkComplete(const QString& file, const QByteArray& data, const QByteArray& format) {
+    const auto u32 = [&](int at) {
+        return quint32(quint8(data[at])) | quint32(quint8(data[at + 1])) << 8 |
+               quint32(quint8(data[at + 2])) << 16 | quint32(quint8(data[at + 3])) << 24;
+    };
+    if (format == "bmp") {
+        if (data.size() < 54 || !data.startsWith("BM") || u32(2) != quint32(data.size()))
+            fail(file, QStringLiteral("the bitmap is damaged or cut off"));
+    } else if (!data.startsWith("\xFF\xD8") || !data.endsWith("\xFF\xD9")) {
+        fail(file, QStringLiteral("the JPEG picture is damaged or cut off"));
+    }
+}
+
 QImage readImage(const QString& file, const QByteArray& format, const Rect& size) {
-    if (!QFile::exists(file)) fail(file, QStringLiteral("the file is missing"));
-    QImageReader reader(file, format);
-    reader.setDecideFormatFromContent(false);
-    QImage image = reader.read();
-    if (image.isNull()) fail(file, QStringLiteral("the picture cannot be read (%1)").arg(reader.errorString()));
+    QFile f(file);
+    if (!f.exists()) fail(file, QStringLiteral("the file is missing"));
+    if (!f.open(QIODevice::ReadOnly)) fail(file, QStringLiteral("the file cannot be read"));
+    const QByteArray data = f.readAll();
+    checkComplete(file, data, format);
+    QImage image;
+    if (!image.loadFromData(data, format.constData()))
+        fail(file, QStringLiteral("the picture cannot be decoded"));
     if (image.width() != size.width || image.height() != size.height)
         fail(file, QStringLiteral("the picture is %1 x %2 pixels instead of %3 x %4")
                        .arg(image.width()).arg(image.height()).arg(size.width).arg(size.height));
@@ -63,7 +80,8 @@ QRegion LoadWindowShape(const QDir& assets) {
         QRegion region;
         for (const RegionRect& r : LoadMask2File(file.toStdString()))
             region += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-        return region;
+        // The stored bound reaches one column past the window's right edge.
+        return region & QRect(0, 0, kWindowRect.width, kWindowRect.height);
     } catch (const std::runtime_error& e) {
         throw AssetError(e.what());
     }

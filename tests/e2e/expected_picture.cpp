@@ -41,7 +41,7 @@ QRegion WindowShape() {
     QRegion r;
     for (const RegionRect& x : LoadMask2File(BW_ASSET_DIR "/shape/Mask2.bin"))
         r += QRect(x.left, x.top, x.right - x.left, x.bottom - x.top);
-    return r;
+    return r & QRect(0, 0, 540, 358);
 }
 
 int DifferingPixels(const QImage& screen, QPoint origin, const QImage& expected,

@@ -152,7 +152,7 @@ TEST(MainWindow, ADamagedPictureStopsTheStartWithAMessageNamingTheFile) {
             EXPECT_LT(box->geometry.width(), 540) << "a message box, not the handheld";
             EXPECT_FALSE(FindWindow(kLauncherTitle)) << c.file;
             Focus(box->id);
-            Key("Return", box->id);
+            Key("Return");
             EXPECT_EQ(program.WaitForExit(5s), std::optional<int>(1)) << c.file;
             EXPECT_NE(program.Stderr().find(c.file), std::string::npos) << program.Stderr();
         }

@@ -86,9 +86,19 @@ QRect GeometryOf(const std::string& id) {
     return {x, y, w, h};
 }
 
+// xdotool matches names as regular expressions; a title is matched as it is written.
+std::string exactPattern(const std::string& title) {
+    std::string p = "^";
+    for (char c : title) {
+        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) p += '\\';
+        p += c;
+    }
+    return p + "$";
+}
+
 std::optional<Window> FindWindow(const std::string& title) {
     int rc = 0;
-    const std::string out = Run(xdo({"search", "--onlyvisible", "--name", "^" + title + "$"}), &rc);
+    const std::string out = Run(xdo({"search", "--onlyvisible", "--name", exactPattern(title)}), &rc);
     std::istringstream in(out);
     std::string id;
     if (rc != 0 || !(in >> id)) return std::nullopt;
