@@ -105,8 +105,9 @@ void PanelLog::ButtonChanged(Button b) {
     log_.push_back((panel_.Shown(b) ? "show " : "hide ") + std::string(Info(b).name));
 }
 
-PlayRig::PlayRig()
-    : store(dir.path() / "Quillmoss" / "Brindlewick.reg"), h({sched, random, clock, sound, store}) {
+PlayRig::PlayRig(RandomSource* source)
+    : store(dir.path() / "Quillmoss" / "Brindlewick.reg"),
+      h({sched, source ? *source : random, clock, sound, store}) {
     // Enemies stand away from the blocker unless a test says otherwise, so a ball thrown
     // as an enemy appears reaches it.
     random.nextEnemyLane = [this] { return h.st.PosLingua % 3 + 1; };
@@ -172,6 +173,7 @@ void PlayRig::RunUntil(const std::function<bool()>& done, Millis limit) {
     while (!done()) {
         const auto next = sched.NextDue();
         require(next && *next <= end, "RunUntil: the awaited state did not come in time");
+        log.clear();
         sched.AdvanceTo(*next);
     }
 }
@@ -225,6 +227,35 @@ void PlayRig::KeepBlockerOutOf(int lane) {
             if (other != lane && other != h.st.PosLingua) return other;
         return lane;  // unreachable: two lanes are never both taken
     };
+}
+
+void PlayRig::EmptyLaneWithAHit(int lane) {
+    KeepBlockerOutOf(lane);
+    random.nextEnemyLane = [lane] { return lane; };
+    random.choice = kAttack;
+    const StatoMacchina& st = h.st;
+    // After the seventh tick of the attack that will take the lane's last fish.
+    RunUntil(
+        [&] {
+            return st.Denti[lane] == 1 && st.PosNemico == lane && h.TimerNemicoAttacca.Enabled() &&
+                   st.FaseNemico == 8;
+        },
+        120000);
+    const Millis ninth = h.TimerNemicoAttacca.Due() + h.TimerNemicoAttacca.Interval();
+    const Millis shot = h.TimerSparo.Interval();
+    // The ball's last step comes half a shot interval after the ninth tick, well before
+    // the tenth (enemy intervals are longer than a shot interval).
+    sched.AdvanceTo(ninth - 4 * shot + shot / 2);
+    require(st.ComandiAttivi && st.SparoPronto, "EmptyLaneWithAHit: no ball can be thrown");
+    MovePlayerTo(lane);
+    Throw();
+    sched.AdvanceTo(ninth);
+    require(st.Denti[lane] == 0, "EmptyLaneWithAHit: the ninth tick took no fish");
+    sched.AdvanceTo(ninth + shot / 2);
+    require(h.TimerHit.Enabled() && st.FaseHit == 1, "EmptyLaneWithAHit: the ball did not hit");
+    random.nextEnemyLane = [this] { return h.st.PosLingua % 3 + 1; };
+    random.choice = kFeint;
+    random.nextBlockerLane = nullptr;
 }
 
 void PlayRig::PlayToGameOver() {

@@ -95,7 +95,8 @@ struct CaseName {
 };
 
 struct PlayRig {
-    PlayRig();
+    // `source` replaces the scripted draws (soak tests draw from a real generator).
+    explicit PlayRig(RandomSource* source = nullptr);
     ~PlayRig();
     PlayRig(const PlayRig&) = delete;
     PlayRig& operator=(const PlayRig&) = delete;
@@ -128,7 +129,8 @@ struct PlayRig {
     void At(Millis t);
     void After(Millis ms) { At(T() + ms); }
     Millis T() const { return sched.Now() - origin; }
-    // Tick by tick until `done` holds; throws when `limit` ms pass first.
+    // Tick by tick until `done` holds, the log holding the last tick's events; throws
+    // when `limit` ms pass first.
     void RunUntil(const std::function<bool()>& done, Millis limit);
 
     // Play. StartGame turns the clock on first when it is off and sets the origin at
@@ -144,6 +146,9 @@ struct PlayRig {
     void ScoreTo(int score);
     // The blocker keeps out of `lane` from its next move on.
     void KeepBlockerOutOf(int lane);
+    // Enemies attack `lane` until it holds one fish; the attack that takes that fish is
+    // hit between its ninth and tenth ticks. Returns when the hit has begun.
+    void EmptyLaneWithAHit(int lane);
     // Every enemy attacks lane 1 until the game is over, that is until its first
     // game-over step has run.
     void PlayToGameOver();

@@ -10,6 +10,7 @@ namespace {
 using test::PlayRig;
 
 struct StartCase {
+    const char* name;
     int type;
     bool sound;
     int enemyChoice;
@@ -17,6 +18,9 @@ struct StartCase {
     const char* highScore;  // on the readout until 3000 ms
     int shot, enemy;        // intervals, ms
 };
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StartTimeline : public ::testing::TestWithParam<StartCase> {};
 
@@ -93,11 +97,13 @@ TEST_P(StartTimeline, SetUpAtThePressControlsAt3000AndTheEnemyAt3400) {
     EXPECT_NE(rig.BlockerLane(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Start, StartTimeline,
-    ::testing::Values(StartCase{1, true, test::kAttack, "GameA Nota", "_120_", 100, 320},
-                      // Sound off: silent, the note sign lit all the same.
-                      StartCase{2, false, test::kFeint, "GameB Nota", "4560_", 80, 260}));
+INSTANTIATE_TEST_SUITE_P(Start, StartTimeline,
+                         ::testing::Values(StartCase{"GameA", 1, true, test::kAttack, "GameA Nota",
+                                                     "_120_", 100, 320},
+                                           // Sound off: silent, the note sign lit all the same.
+                                           StartCase{"GameBWithoutSound", 2, false, test::kFeint,
+                                                     "GameB Nota", "4560_", 80, 260}),
+                         test::CaseName{});
 
 // Random(5) decides: 0 and 1 attack, 2, 3 and 4 feint.
 TEST(FirstEnemy, TwoDrawsInFiveAttack) {
