@@ -44,6 +44,33 @@ QRegion WindowShape() {
     return r & QRect(0, 0, 540, 358);
 }
 
+double LitShare(const QImage& screen, QPoint origin, Seg s) {
+    const QImage bits = load(pictureFile(Info(s).name, "bmp")).convertToFormat(QImage::Format_RGB32);
+    const Rect r = Info(s).rect;
+    int drawn = 0, black = 0;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            if (qGray(bits.pixel(x, y)) > 127) continue;
+            ++drawn;
+            if (qGray(screen.pixel(origin + QPoint(r.left + x, r.top + y))) < 40) ++black;
+        }
+    return drawn ? double(black) / drawn : 0.0;
+}
+
+bool ButtonShows(const QImage& screen, QPoint origin, Button b) {
+    const Rect r = Info(b).rect;
+    const QImage picture = load(pictureFile(Info(b).name, "jpg")).convertToFormat(QImage::Format_RGB32);
+    const QImage base = load(pictureFile("Im_Base", "jpg")).convertToFormat(QImage::Format_RGB32);
+    int likePicture = 0, likeBody = 0;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            const QRgb on = screen.pixel(origin + QPoint(r.left + x, r.top + y));
+            likePicture += on == picture.pixel(x, y);
+            likeBody += on == base.pixel(r.left + x, r.top + y);
+        }
+    return likePicture > likeBody;
+}
+
 int DifferingPixels(const QImage& screen, QPoint origin, const QImage& expected,
                     const QRegion& shape, int tolerance) {
     int differing = 0;

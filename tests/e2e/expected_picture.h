@@ -12,6 +12,11 @@ QImage ComposeExpected(const PanelModel& panel);
 QRegion WindowShape();
 // Pixels inside `shape` that differ (by more than `tolerance` in a channel) between the
 // window's area of `screen` at `origin` and `expected`.
+// The share of a segment's drawn pixels that are black on the screen: 1 when it is lit.
+double LitShare(const QImage& screen, QPoint origin, Seg s);
+// Whether a button picture shows at its place (rather than the body beneath it).
+bool ButtonShows(const QImage& screen, QPoint origin, Button b);
+
 int DifferingPixels(const QImage& screen, QPoint origin, const QImage& expected,
                     const QRegion& shape, int tolerance = 2);
 
