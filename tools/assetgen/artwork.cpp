@@ -9,6 +9,8 @@
 #include <QSvgRenderer>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 #include "app/region_data.h"
 #include "assetgen/outline.h"
@@ -24,6 +26,17 @@ constexpr QRgb kSurround = qRgb(0x3b, 0x37, 0x35);  // the moulded plastic round
 constexpr QRgb kLitSegment = qRgb(0x10, 0x12, 0x10);
 constexpr double kImprintShade = 0.93;  // unlit segments show 7 % darker than the glass
 
+// What the launcher's little handheld shows: Game A in play, the score at 120.
+const std::vector<std::pair<Seg, std::optional<Seg>>> kLauncherScene = {
+    {Seg::Im_GameA, {}},     {Seg::Im_Nota, {}},      {Seg::Im_NumPos2, Seg::Im_Num1},
+    {Seg::Im_NumPos3, Seg::Im_Num2}, {Seg::Im_NumPos4, Seg::Im_Num0}, {Seg::Im_Miss1, {}},
+    {Seg::Im_Dente1C, {}},   {Seg::Im_Dente1B, {}},   {Seg::Im_Dente2C, {}},
+    {Seg::Im_Dente2B, {}},   {Seg::Im_Dente2A, {}},   {Seg::Im_Dente3C, {}},
+    {Seg::Im_Dente3B, {}},   {Seg::Im_Dente3A, {}},   {Seg::Im_Nemico1A, {}},
+    {Seg::Im_Nemico1C, {}},  {Seg::Im_Lingua3, {}},   {Seg::Im_Sparo2B, {}},
+    {Seg::Im_Omino2, {}},
+};
+
 [[noreturn]] void fail(const QString& file, const QString& why) {
     throw SourceError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), why).toStdString());
 }
@@ -36,21 +49,27 @@ QString nameOf(std::string_view name) {
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
+// Opens an SVG that must be drawn at `expected` pixels.
+std::unique_ptr<QSvgRenderer> openSvg(const QString& file, QSize expected) {
+    if (!QFileInfo::exists(file)) fail(file, QStringLiteral("the source is missing"));
+    auto renderer = std::make_unique<QSvgRenderer>(file);
+    if (!renderer->isValid()) fail(file, QStringLiteral("the source is not a readable SVG"));
+    if (renderer->defaultSize() != expected)
+        fail(file, QStringLiteral("the source renders to %1 pixels instead of %2")
+                       .arg(sizeText(renderer->defaultSize()), sizeText(expected)));
+    return renderer;
+}
+
 // Renders an SVG at its own size, which must be `expected`, or scaled to `target`.
 QImage renderSvg(const QString& file, QSize expected, QSize target = {}) {
-    if (!QFileInfo::exists(file)) fail(file, QStringLiteral("the source is missing"));
-    QSvgRenderer renderer(file);
-    if (!renderer.isValid()) fail(file, QStringLiteral("the source is not a readable SVG"));
-    if (renderer.defaultSize() != expected)
-        fail(file, QStringLiteral("the source renders to %1 pixels instead of %2")
-                       .arg(sizeText(renderer.defaultSize()), sizeText(expected)));
+    const auto renderer = openSvg(file, expected);
     if (!target.isValid()) target = expected;
     QImage image(target, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(target)));
+    renderer->render(&painter, QRectF(QPointF(0, 0), QSizeF(target)));
     return image;
 }
 
@@ -254,6 +273,47 @@ QByteArray readBytes(const QString& file) {
 
 QImage opaque(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
 
+// The handheld in small for the launcher, drawn again from the vector sources at that size
+// rather than shrunk from the full picture, so lettering and edges stay crisp; only the
+// display, a game in play, is scaled down from its segments.
+QImage launcherPicture(const QDir& src, const OutlineMask& mask,
+                       const std::array<QImage, kSegmentCount>& segments) {
+    const QSize size(200, 133);
+    const double scale = static_cast<double>(size.width()) / kWidth;
+    QImage out(size, QImage::Format_RGB32);
+    out.fill(Qt::black);  // the launcher's background
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(0, (size.height() - kHeight * scale) / 2);
+    p.scale(scale, scale);
+    const QPainterPath outline = mask.path();
+    p.fillPath(outline, QColor(kSurround));
+    p.setPen(QPen(QColor(0x8a, 0x84, 0x7c), 2.5));
+    p.drawPath(outline.translated(0.8, 0.8).intersected(outline));
+    p.setClipPath(outline);
+    openSvg(src.filePath(QStringLiteral("body.svg")), {kWidth, kHeight})
+        ->render(&p, QRectF(0, 0, kWidth, kHeight));
+    for (const ButtonInfo& b : kButtons)
+        openSvg(src.filePath(QStringLiteral("buttons/%1.svg").arg(nameOf(b.name))), sizeOf(b.rect))
+            ->render(&p, QRectF(b.rect.left, b.rect.top, b.rect.width, b.rect.height));
+
+    QImage display(kDisplayRect.width, kDisplayRect.height, QImage::Format_ARGB32_Premultiplied);
+    display.fill(Qt::transparent);
+    for (const auto& [seg, glyph] : kLauncherScene) {
+        const Rect& r = Info(seg).rect;
+        const QImage& picture = glyph ? segments[Index(*glyph)] : segments[Index(seg)];
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x)
+                if (isBlack(picture, x, y))
+                    display.setPixel(r.left - kDisplayRect.left + x, r.top - kDisplayRect.top + y,
+                                     kLitSegment);
+    }
+    p.drawImage(QRectF(kDisplayRect.left, kDisplayRect.top, kDisplayRect.width, kDisplayRect.height),
+                display);
+    return out;
+}
+
 }  // namespace
 
 Artwork::Artwork(const QString& sources) : sources_(sources) {
@@ -288,17 +348,7 @@ Artwork::Artwork(const QString& sources) : sources_(sources) {
         drawOver(body_, pressed(key), at);
     }
 
-    QImage launcher = litPanel();
-    {
-        // Outside the outline the launcher's black background shows.
-        QImage framed(launcher.size(), QImage::Format_RGB32);
-        framed.fill(Qt::black);
-        QPainter p(&framed);
-        p.setClipPath(mask.path());
-        p.drawImage(0, 0, launcher);
-        launcher = framed;
-    }
-    piccina_ = launcher.scaled(200, 133, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    piccina_ = launcherPicture(src, mask, segments_);
     foto_ = opaque(renderSvg(src.filePath(QStringLiteral("banner.svg")), {252, 84}));
 
     const QString icon = src.filePath(QStringLiteral("icon.svg"));
