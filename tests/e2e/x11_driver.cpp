@@ -122,7 +122,17 @@ QImage Screenshot() {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-void MouseMove(QPoint p) { Run(xdo({"mousemove", "--sync", std::to_string(p.x()), std::to_string(p.y())})); }
+void MouseMove(QPoint p) {
+    // --sync waits for the pointer to move, which never comes (15 s) when it is there already.
+    std::istringstream at(Run(xdo({"getmouselocation", "--shell"})));
+    QPoint now;
+    for (std::string line; std::getline(at, line);) {
+        if (line.rfind("X=", 0) == 0) now.setX(std::stoi(line.substr(2)));
+        if (line.rfind("Y=", 0) == 0) now.setY(std::stoi(line.substr(2)));
+    }
+    if (now == p) return;
+    Run(xdo({"mousemove", "--sync", std::to_string(p.x()), std::to_string(p.y())}));
+}
 void MouseDown(int button) { Run(xdo({"mousedown", std::to_string(button)})); }
 void MouseUp(int button) { Run(xdo({"mouseup", std::to_string(button)})); }
 void Click(QPoint p, int button) {

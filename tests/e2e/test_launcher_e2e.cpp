@@ -1,0 +1,175 @@
+// The launcher as a user meets it, in the real program on the X server: the first and the
+// second run, a missing sound folder, and the ways out. The bell is heard through the
+// server's keyboard extension, which tells every listening client when it rings.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "e2e/test_launcher_e2e_bell.h"
+#include "e2e/x11_driver.h"
+#include "shell/file_settings_store.h"
+
+namespace bw::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kAbsent = -99;
+
+// Every mapped window of exactly this title (the first-run notice shares the handheld's).
+std::vector<Window> WindowsTitled(const std::string& title) {
+    std::string pattern = "^";
+    for (char c : title) {
+        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) pattern += '\\';
+        pattern += c;
+    }
+    std::istringstream ids(Run({"xdotool", "search", "--onlyvisible", "--name", pattern + "$"}));
+    std::vector<Window> found;
+    for (std::string id; ids >> id;) found.push_back({id, GeometryOf(id)});
+    return found;
+}
+
+bool isHandheld(const Window& w) {
+    return w.geometry.size() == QSize(540, 358);
+}
+
+std::optional<Window> handheld() {
+    for (const Window& w : WindowsTitled(kMainTitle))
+        if (isHandheld(w)) return w;
+    return std::nullopt;
+}
+
+std::optional<Window> notice() {
+    for (const Window& w : WindowsTitled(kMainTitle))
+        if (!isHandheld(w)) return w;
+    return std::nullopt;
+}
+
+template <typename F>
+auto waitFor(F find, std::chrono::milliseconds timeout = 10s) -> decltype(find()) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (auto found = find()) return found;
+        if (std::chrono::steady_clock::now() > end) return {};
+        Sleep(50ms);
+    }
+}
+
+Options options(bool withSound, const std::string& settings = {}) {
+    Options o;
+    o.withSound = withSound;
+    o.settings = settings;
+    return o;
+}
+
+int stored(const Program& program, const char* name) {
+    FileSettingsStore store(program.SettingsFile());
+    store.Open("Software\\Quillmoss\\Brindlewick");
+    return store.ReadInteger("", name, kAbsent);
+}
+
+QPoint playButton(const Window& launcher) {
+    return launcher.geometry.topLeft() + QPoint(127, 325);
+}
+
+void dismiss(const Window& box) {
+    Focus(box.id);
+    Key("Return");
+}
+
+TEST(LauncherEndToEnd, FirstRunAsksForAModeThenCentresTheHandheldAndRingsWithTheNotice) {
+    BellListener bell;
+    Program program(options(true));
+    const auto launcher = WaitForWindow(kLauncherTitle);
+    ASSERT_TRUE(launcher);
+    EXPECT_EQ(launcher->geometry, QRect(384, 210, 255, 348)) << "centred on 1024 x 768";
+    ASSERT_TRUE(waitFor(handheld));
+    EXPECT_LT(handheld()->geometry.x(), 0) << "the handheld waits off the screen";
+
+    // No choice yet: PLAY does nothing.
+    Click(playButton(*launcher));
+    Sleep(700ms);
+    EXPECT_TRUE(FindWindow(kLauncherTitle));
+    EXPECT_LT(handheld()->geometry.x(), 0);
+    EXPECT_EQ(stored(program, "SoundMode"), kAbsent);
+
+    // Choose the first entry from the list, then PLAY.
+    Click(launcher->geometry.topLeft() + QPoint(133 + 48, 277 + 10));
+    Sleep(300ms);
+    Key("Home");
+    Key("Return");
+    Sleep(300ms);
+    EXPECT_EQ(bell.Rings(), 0);
+    Click(playButton(*launcher));
+
+    const auto box = waitFor(notice);
+    ASSERT_TRUE(box) << "the first-run notice";
+    EXPECT_GE(bell.Rings(), 1) << "the bell rings with the notice";
+    EXPECT_FALSE(FindWindow(kLauncherTitle)) << "the launcher closed";
+    EXPECT_EQ(handheld()->geometry.topLeft(), QPoint(242, 205));
+    EXPECT_EQ(stored(program, "SoundMode"), 0);
+    EXPECT_EQ(stored(program, "FirstRun"), 1);
+    dismiss(*box);
+    EXPECT_TRUE(waitFor([] { return !notice(); }, 5s));
+    EXPECT_TRUE(program.Running());
+}
+
+TEST(LauncherEndToEnd, TheSecondRunHasTheModePreselectedAndNoNotice) {
+    BellListener bell;
+    Program program(options(true, SettingsWith({{"SoundMode", 1}, {"FirstRun", 1}})));
+    const auto launcher = WaitForWindow(kLauncherTitle);
+    ASSERT_TRUE(launcher);
+    Click(playButton(*launcher));  // PLAY at once: the stored mode is already chosen
+    const auto shown = waitFor([] {
+        auto w = handheld();
+        return w && w->geometry.x() >= 0 ? w : std::nullopt;
+    });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->geometry.topLeft(), QPoint(242, 205));
+    Sleep(700ms);
+    EXPECT_FALSE(notice());
+    EXPECT_EQ(bell.Rings(), 0);
+    EXPECT_EQ(stored(program, "SoundMode"), 1);
+}
+
+TEST(LauncherEndToEnd, AMissingSoundFolderEndsTheProgramWithoutShowingTheHandheld) {
+    Program program(options(false, SettingsWith({{"SoundMode", 0}, {"FirstRun", 1}})));
+    const auto launcher = WaitForWindow(kLauncherTitle);
+    ASSERT_TRUE(launcher);
+    Click(playButton(*launcher));
+    const auto box = WaitForWindow("Error");
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(handheld());
+    EXPECT_LT(handheld()->geometry.x(), 0);
+    dismiss(*box);
+    EXPECT_EQ(program.WaitForExit(5s), std::optional<int>(0));
+    EXPECT_EQ(stored(program, "SoundMode"), -1);
+}
+
+TEST(LauncherEndToEnd, EscEndsTheProgramFromTheLauncherAndFromTheHandheld) {
+    const std::string settings = SettingsWith({{"SoundMode", 2}, {"FirstRun", 1}});
+    {
+        Program program(options(false, settings));
+        const auto launcher = WaitForWindow(kLauncherTitle);
+        ASSERT_TRUE(launcher);
+        Focus(launcher->id);
+        Key("Escape");
+        EXPECT_EQ(program.WaitForExit(5s), std::optional<int>(0)) << "Esc in the launcher";
+    }
+    {
+        Program program(options(false, settings));
+        const Window w = program.PlayThroughLauncher();
+        Focus(w.id);
+        Key("F1");
+        const auto about = WaitForWindow("About the author...");
+        ASSERT_TRUE(about) << "F1 shows the about window";
+        EXPECT_EQ(about->geometry, QRect(0, 0, 275, 224));
+        EXPECT_TRUE(program.Running());
+        Focus(w.id);
+        Key("Escape");
+        EXPECT_EQ(program.WaitForExit(5s), std::optional<int>(0)) << "Esc on the handheld";
+    }
+}
+
+}  // namespace
+}  // namespace bw::e2e
