@@ -126,9 +126,9 @@ TEST(MainWindow, ARightButtonDragMovesNothing) {
     MouseDown(3);
     MouseMove(at + QPoint(40, 40));
     MouseUp(3);
-    Key("Escape");  // closes the menu the right button opened
     Sleep(200ms);
     EXPECT_EQ(GeometryOf(w.id).topLeft(), w.geometry.topLeft());
+    EXPECT_TRUE(program.Running());
 }
 
 TEST(MainWindow, ADamagedPictureStopsTheStartWithAMessageNamingTheFile) {
