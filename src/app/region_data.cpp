@@ -23,10 +23,13 @@ int readI32(std::span<const std::uint8_t> b, std::size_t at) {
 }
 
 void writeU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
-void writeI32(std::vector<std::uint8_t>& out, int v) { writeU32(out, static_cast<std::uint32_t>(v)); }
+void writeI32(std::vector<std::uint8_t>& out, int v) {
+    writeU32(out, static_cast<std::uint32_t>(v));
+}
 
 void expectField(const char* name, std::uint32_t got, std::uint32_t want) {
     if (got != want)

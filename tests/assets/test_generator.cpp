@@ -17,7 +17,9 @@ namespace fs = std::filesystem;
 
 const fs::path kAssets = BW_ASSET_DIR;
 
-QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
+QString q(const fs::path& p) {
+    return QString::fromStdString(p.string());
+}
 
 QByteArray bytesOf(const QString& file) {
     QFile f(file);
@@ -64,7 +66,8 @@ TEST(Generator, BadSourceStopsItWithAMessageNamingTheFile) {
          "renders to 30 x 15 pixels instead of 30 x 14"},
         {"banner.svg", "not an svg at all", "not a readable SVG"},
         {"segments/Im_TimePP.svg",
-         R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="12"></svg>)", "draws nothing"},
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="12"></svg>)",
+         "draws nothing"},
     };
     for (const BadSource& c : cases) {
         SCOPED_TRACE(c.file);

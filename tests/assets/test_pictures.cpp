@@ -47,7 +47,8 @@ TEST(Pictures, EverySegmentWithItsOwnPictureIsAOneBitBitmapOfItsSize) {
         EXPECT_EQ(image.depth(), 1);
         int black = 0, white = 0;
         for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) (qGray(image.pixel(x, y)) < 128 ? black : white)++;
+            for (int x = 0; x < image.width(); ++x)
+                (qGray(image.pixel(x, y)) < 128 ? black : white)++;
         EXPECT_GT(black, 0) << "draws something";
         EXPECT_GT(white, 0) << "leaves something transparent";
     }
@@ -55,7 +56,8 @@ TEST(Pictures, EverySegmentWithItsOwnPictureIsAOneBitBitmapOfItsSize) {
 
 TEST(Pictures, BodyAndButtonsAreColourJpegsOfTheirSize) {
     expectJpeg(picture("Im_Base", "jpg"), {kWindowRect.width, kWindowRect.height});
-    for (const ButtonInfo& b : kButtons) expectJpeg(picture(b.name, "jpg"), {b.rect.width, b.rect.height});
+    for (const ButtonInfo& b : kButtons)
+        expectJpeg(picture(b.name, "jpg"), {b.rect.width, b.rect.height});
 }
 
 TEST(Pictures, LauncherPictureAndBannerAreColourJpegsOfTheirSize) {

@@ -58,11 +58,11 @@ TEST(WindowShape, BandsCoverEveryRowOnceInOrder) {
 
 TEST(WindowShape, HoldsTheTellingRectanglesInStorageOrder) {
     const std::vector<RegionRect> telling = {
-        {49, 0, 507, 1},     {39, 1, 511, 2},     {34, 2, 514, 3},     {18, 10, 527, 11},
-        {3, 34, 539, 35},    {3, 35, 541, 76},    {7, 78, 534, 86},    {2, 88, 541, 99},
-        {7, 102, 534, 110},  {2, 111, 541, 123},  {7, 126, 534, 133},  {1, 136, 541, 147},
-        {7, 149, 534, 157},  {1, 159, 541, 170},  {7, 173, 535, 181},  {1, 182, 541, 323},
-        {1, 323, 539, 327},  {35, 357, 500, 358},
+        {49, 0, 507, 1},    {39, 1, 511, 2},     {34, 2, 514, 3},    {18, 10, 527, 11},
+        {3, 34, 539, 35},   {3, 35, 541, 76},    {7, 78, 534, 86},   {2, 88, 541, 99},
+        {7, 102, 534, 110}, {2, 111, 541, 123},  {7, 126, 534, 133}, {1, 136, 541, 147},
+        {7, 149, 534, 157}, {1, 159, 541, 170},  {7, 173, 535, 181}, {1, 182, 541, 323},
+        {1, 323, 539, 327}, {35, 357, 500, 358},
     };
     const auto rects = ParseMask2(committedBytes());
     auto from = rects.begin();
@@ -92,7 +92,8 @@ TEST(WindowShape, OutlineWidensAtTheTopAndNarrowsAtTheBottomRowByRow) {
 }
 
 void putU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 // Offsets in the stored bytes: 4 length, then the header, then rectangle i at 36 + 16 i.
@@ -123,8 +124,10 @@ TEST(WindowShape, ParserRejectsDamagedData) {
          },
          "inverted"},
         {"outside the bound", [](auto& b) { putU32(b, kRect + 16 * 5 + 8, 600); }, "outside"},
-        {"gap between bands", [](auto& b) { putU32(b, kRect + 16 * 28 + 4, 36); }, "starts at row 36"},
-        {"overlapping bands", [](auto& b) { putU32(b, kRect + 16 * 28 + 4, 34); }, "starts at row 34"},
+        {"gap between bands", [](auto& b) { putU32(b, kRect + 16 * 28 + 4, 36); },
+         "starts at row 36"},
+        {"overlapping bands", [](auto& b) { putU32(b, kRect + 16 * 28 + 4, 34); },
+         "starts at row 34"},
         {"bands swapped",
          [](auto& b) {
              std::vector<std::uint8_t> r5(b.begin() + kRect + 80, b.begin() + kRect + 96);
@@ -160,7 +163,8 @@ TEST(WindowShape, LoaderNamesTheMissingOrDamagedFile) {
         auto bytes = committedBytes();
         bytes.resize(700);
         std::ofstream(damaged, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
     }
     for (const std::string& file : {(dir.path() / "absent.bin").string(), damaged}) {
         try {

@@ -28,22 +28,39 @@ constexpr double kImprintShade = 0.93;  // unlit segments show 7 % darker than t
 
 // What the launcher's little handheld shows: Game A in play, the score at 120.
 const std::vector<std::pair<Seg, std::optional<Seg>>> kLauncherScene = {
-    {Seg::Im_GameA, {}},     {Seg::Im_Nota, {}},      {Seg::Im_NumPos2, Seg::Im_Num1},
-    {Seg::Im_NumPos3, Seg::Im_Num2}, {Seg::Im_NumPos4, Seg::Im_Num0}, {Seg::Im_Miss1, {}},
-    {Seg::Im_Dente1C, {}},   {Seg::Im_Dente1B, {}},   {Seg::Im_Dente2C, {}},
-    {Seg::Im_Dente2B, {}},   {Seg::Im_Dente2A, {}},   {Seg::Im_Dente3C, {}},
-    {Seg::Im_Dente3B, {}},   {Seg::Im_Dente3A, {}},   {Seg::Im_Nemico1A, {}},
-    {Seg::Im_Nemico1C, {}},  {Seg::Im_Lingua3, {}},   {Seg::Im_Sparo2B, {}},
+    {Seg::Im_GameA, {}},
+    {Seg::Im_Nota, {}},
+    {Seg::Im_NumPos2, Seg::Im_Num1},
+    {Seg::Im_NumPos3, Seg::Im_Num2},
+    {Seg::Im_NumPos4, Seg::Im_Num0},
+    {Seg::Im_Miss1, {}},
+    {Seg::Im_Dente1C, {}},
+    {Seg::Im_Dente1B, {}},
+    {Seg::Im_Dente2C, {}},
+    {Seg::Im_Dente2B, {}},
+    {Seg::Im_Dente2A, {}},
+    {Seg::Im_Dente3C, {}},
+    {Seg::Im_Dente3B, {}},
+    {Seg::Im_Dente3A, {}},
+    {Seg::Im_Nemico1A, {}},
+    {Seg::Im_Nemico1C, {}},
+    {Seg::Im_Lingua3, {}},
+    {Seg::Im_Sparo2B, {}},
     {Seg::Im_Omino2, {}},
 };
 
 [[noreturn]] void fail(const QString& file, const QString& why) {
-    throw SourceError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), why).toStdString());
+    throw SourceError(
+        QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), why).toStdString());
 }
 
-QString sizeText(QSize s) { return QStringLiteral("%1 x %2").arg(s.width()).arg(s.height()); }
+QString sizeText(QSize s) {
+    return QStringLiteral("%1 x %2").arg(s.width()).arg(s.height());
+}
 
-QSize sizeOf(const Rect& r) { return {r.width, r.height}; }
+QSize sizeOf(const Rect& r) {
+    return {r.width, r.height};
+}
 
 QString nameOf(std::string_view name) {
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
@@ -89,11 +106,13 @@ QImage renderSegment(const QString& file, QSize size) {
     return mono;
 }
 
-bool isBlack(const QImage& mono, int x, int y) { return qGray(mono.pixel(x, y)) < 128; }
+bool isBlack(const QImage& mono, int x, int y) {
+    return qGray(mono.pixel(x, y)) < 128;
+}
 
 // Which pixels of the window lie inside the outline.
 class OutlineMask {
-public:
+  public:
     OutlineMask() : inside_(static_cast<std::size_t>(kWidth * kHeight), false) {
         for (const RegionRect& r : kOutline)
             for (int y = r.top; y < r.bottom; ++y)
@@ -111,7 +130,7 @@ public:
         return p.simplified();
     }
 
-private:
+  private:
     std::vector<bool> inside_;
 };
 
@@ -198,7 +217,8 @@ void drawLit(QImage& image, const std::array<QImage, kSegmentCount>& segments) {
     for (const auto& [rect, picture] : displayPictures(segments))
         for (int y = 0; y < rect.height; ++y)
             for (int x = 0; x < rect.width; ++x)
-                if (isBlack(*picture, x, y)) image.setPixel(rect.left + x, rect.top + y, kLitSegment);
+                if (isBlack(*picture, x, y))
+                    image.setPixel(rect.left + x, rect.top + y, kLitSegment);
 }
 
 // The key pushed into its well: darker, flatter and one pixel lower, the top row showing
@@ -212,7 +232,8 @@ QImage pressed(const QImage& key) {
             if (qAlpha(c) == 0) continue;
             const QRgb flat = mix(c, qRgb(qGray(c), qGray(c), qGray(c)), 0.15);
             const QRgb dark = shade(flat, 0.74);
-            out.setPixel(x, y + 1, qPremultiply(qRgba(qRed(dark), qGreen(dark), qBlue(dark), qAlpha(c))));
+            out.setPixel(x, y + 1,
+                         qPremultiply(qRgba(qRed(dark), qGreen(dark), qBlue(dark), qAlpha(c))));
         }
     return out;
 }
@@ -236,7 +257,8 @@ void saveBytes(const QByteArray& bytes, const QString& file) {
     QDir().mkpath(QFileInfo(file).absolutePath());
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-        throw SourceError(QStringLiteral("%1: cannot write").arg(QDir::toNativeSeparators(file)).toStdString());
+        throw SourceError(
+            QStringLiteral("%1: cannot write").arg(QDir::toNativeSeparators(file)).toStdString());
 }
 
 // A two-colour BMP written by hand: Qt's writer leaves the row padding uninitialised, and the
@@ -271,7 +293,9 @@ QByteArray readBytes(const QString& file) {
     return in.readAll();
 }
 
-QImage opaque(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
+QImage opaque(const QImage& image) {
+    return image.convertToFormat(QImage::Format_RGB32);
+}
 
 // The handheld in small for the launcher, drawn again from the vector sources at that size
 // rather than shrunk from the full picture, so lettering and edges stay crisp; only the
@@ -309,8 +333,9 @@ QImage launcherPicture(const QDir& src, const OutlineMask& mask,
                     display.setPixel(r.left - kDisplayRect.left + x, r.top - kDisplayRect.top + y,
                                      kLitSegment);
     }
-    p.drawImage(QRectF(kDisplayRect.left, kDisplayRect.top, kDisplayRect.width, kDisplayRect.height),
-                display);
+    p.drawImage(
+        QRectF(kDisplayRect.left, kDisplayRect.top, kDisplayRect.width, kDisplayRect.height),
+        display);
     return out;
 }
 
@@ -321,8 +346,8 @@ Artwork::Artwork(const QString& sources) : sources_(sources) {
     for (std::size_t i = 0; i < kSegmentCount; ++i) {
         const SegmentInfo& s = kSegments[i];
         if (!s.ownPicture) continue;
-        segments_[i] = renderSegment(src.filePath(QStringLiteral("segments/%1.svg").arg(nameOf(s.name))),
-                                     sizeOf(s.rect));
+        segments_[i] = renderSegment(
+            src.filePath(QStringLiteral("segments/%1.svg").arg(nameOf(s.name))), sizeOf(s.rect));
     }
 
     const OutlineMask mask;
@@ -339,8 +364,8 @@ Artwork::Artwork(const QString& sources) : sources_(sources) {
     body_ = face.copy();
     for (std::size_t i = 0; i < kButtonCount; ++i) {
         const ButtonInfo& b = kButtons[i];
-        const QImage key =
-            renderSvg(src.filePath(QStringLiteral("buttons/%1.svg").arg(nameOf(b.name))), sizeOf(b.rect));
+        const QImage key = renderSvg(
+            src.filePath(QStringLiteral("buttons/%1.svg").arg(nameOf(b.name))), sizeOf(b.rect));
         const QPoint at(b.rect.left, b.rect.top);
         QImage rest = face.copy(QRect(at, key.size()));
         drawOver(rest, key, {0, 0});
@@ -369,8 +394,8 @@ void Artwork::writeAll(const QString& outputs) const {
     const QString pictures = out.filePath(QStringLiteral("pictures"));
     save(body_, pictures + QStringLiteral("/Im_Base.jpg"), "jpeg", kJpegQuality);
     for (std::size_t i = 0; i < kButtonCount; ++i)
-        save(buttons_[i], pictures + QStringLiteral("/%1.jpg").arg(nameOf(kButtons[i].name)), "jpeg",
-             kJpegQuality);
+        save(buttons_[i], pictures + QStringLiteral("/%1.jpg").arg(nameOf(kButtons[i].name)),
+             "jpeg", kJpegQuality);
     for (std::size_t i = 0; i < kSegmentCount; ++i)
         if (!segments_[i].isNull())
             saveBytes(monoBmp(segments_[i]),
@@ -380,11 +405,13 @@ void Artwork::writeAll(const QString& outputs) const {
 
     saveBytes(iconSvg_, out.filePath(QStringLiteral("icons/brindlewick.svg")));
     for (std::size_t i = 0; i < kIconSizes.size(); ++i)
-        save(icons_[i], out.filePath(QStringLiteral("icons/brindlewick-%1.png").arg(kIconSizes[i])), "png");
+        save(icons_[i], out.filePath(QStringLiteral("icons/brindlewick-%1.png").arg(kIconSizes[i])),
+             "png");
 
     const std::vector<std::uint8_t> shape = EncodeMask2({kOutline.begin(), kOutline.end()});
     ParseMask2(shape);  // the outline table itself must satisfy every rule of the format
-    saveBytes(QByteArray(reinterpret_cast<const char*>(shape.data()), static_cast<qsizetype>(shape.size())),
+    saveBytes(QByteArray(reinterpret_cast<const char*>(shape.data()),
+                         static_cast<qsizetype>(shape.size())),
               out.filePath(QStringLiteral("shape/Mask2.bin")));
 }
 

@@ -12,12 +12,12 @@
 namespace bw::assetgen {
 
 class SourceError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class Artwork {
-public:
+  public:
     // Throws SourceError naming the source file that is missing, unreadable or of the wrong
     // size.
     explicit Artwork(const QString& sources);
@@ -30,7 +30,7 @@ public:
     const QImage& segment(Seg s) const { return segments_[Index(s)]; }
     const QImage& button(Button b) const { return buttons_[Index(b)]; }
 
-private:
+  private:
     QImage litPanel() const;
 
     QString sources_;
