@@ -58,11 +58,12 @@ int main(int argc, char** argv) {
     bw::FileSettingsStore store(bw::FileSettingsStore::DefaultPath());
     bw::Handheld handheld({driver.scheduler(), random, wallClock, sound, store});
 
+    const QPixmap piccina = pictures.piccina;
+    const QPixmap foto = pictures.foto;
     bw::Form1 form1(handheld, driver, std::move(pictures), shape);
     driver.SetErrorParent(&form1);
-    const QString picturesDir = assets.filePath(QStringLiteral("pictures"));
-    bw::AboutForm about(picturesDir);
-    bw::SplashForm splash(handheld, driver, &form1, &about, picturesDir);
+    bw::AboutForm about(foto);
+    bw::SplashForm splash(handheld, driver, &form1, &about, piccina);
     form1.SetPopupMenu(splash.PM_Menu);
     form1.SetLauncher(&splash);
 

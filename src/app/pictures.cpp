@@ -71,6 +71,8 @@ Pictures LoadPictures(const QDir& assets) {
             fail(file, QStringLiteral("the picture is not a two-colour bitmap"));
         p.segments[i] = QBitmap::fromImage(image, Qt::ThresholdDither);
     }
+    p.piccina = QPixmap::fromImage(readImage(picturePath(assets, "Im_Piccina", "jpg"), "jpeg", {27, 56, 200, 133}));
+    p.foto = QPixmap::fromImage(readImage(picturePath(assets, "Im_Foto", "jpg"), "jpeg", {9, 9, 252, 84}));
     return p;
 }
 

@@ -21,6 +21,8 @@ struct Pictures {
     QPixmap base;                                 // Im_Base, the body
     std::array<QPixmap, kButtonCount> buttons;    // Puls_*, at rest
     std::array<QBitmap, kSegmentCount> segments;  // null for segments without a picture
+    QPixmap piccina;                              // Im_Piccina, the launcher's picture
+    QPixmap foto;                                 // Im_Foto, the about window's banner
 };
 
 // The folder holding pictures/ and shape/: $BRINDLEWICK_ASSETS, else the build's own.

@@ -1,6 +1,5 @@
 #include "shell/about_form.h"
 
-#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QPixmap>
@@ -32,7 +31,7 @@ QLabel* label(QWidget* parent, const char* name, QRect place, const char* text, 
 
 }  // namespace
 
-AboutForm::AboutForm(const QString& picturesDir, QWidget* parent)
+AboutForm::AboutForm(const QPixmap& banner, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("AboutForm"));
@@ -47,7 +46,7 @@ AboutForm::AboutForm(const QString& picturesDir, QWidget* parent)
     Im_Foto = new QLabel(this);
     Im_Foto->setObjectName(QStringLiteral("Im_Foto"));
     Im_Foto->setGeometry(9, 9, 252, 84);
-    Im_Foto->setPixmap(QPixmap(QDir(picturesDir).filePath(QStringLiteral("Im_Foto.jpg"))));
+    Im_Foto->setPixmap(banner);
 
     Bevel_Foto = new QFrame(this);
     Bevel_Foto->setObjectName(QStringLiteral("Bevel_Foto"));

@@ -10,7 +10,7 @@ namespace bw {
 
 class AboutForm final : public QDialog {
   public:
-    explicit AboutForm(const QString& picturesDir, QWidget* parent = nullptr);
+    explicit AboutForm(const QPixmap& banner, QWidget* parent = nullptr);
 
     QLabel* Im_Foto;
     QFrame* Bevel_Foto;

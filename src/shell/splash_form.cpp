@@ -97,7 +97,7 @@ QPoint CentredPosition(QSize screen, QSize window) {
 }
 
 SplashForm::SplashForm(Handheld& handheld, Dispatcher& dispatcher, QWidget* form1, AboutForm* about,
-                       const QString& picturesDir, QWidget* parent)
+                       const QPixmap& picture, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       handheld_(handheld),
       dispatcher_(dispatcher),
@@ -113,16 +113,16 @@ SplashForm::SplashForm(Handheld& handheld, Dispatcher& dispatcher, QWidget* form
     // No window manager may be there to place it, so it places itself.
     move(CentredPosition(primaryScreenSize(), size()));
 
-    buildControls(picturesDir);
+    buildControls(picture);
     buildMenu();
     dispatcher_.Dispatch([this] { FormCreate(); });
 }
 
-void SplashForm::buildControls(const QString& picturesDir) {
+void SplashForm::buildControls(const QPixmap& picture) {
     Im_Piccina = new QLabel(this);
     Im_Piccina->setObjectName(QStringLiteral("Im_Piccina"));
     Im_Piccina->setGeometry(27, 56, 200, 133);
-    Im_Piccina->setPixmap(QPixmap(QDir(picturesDir).filePath(QStringLiteral("Im_Piccina.jpg"))));
+    Im_Piccina->setPixmap(picture);
 
     La_Title = place(new QLabel(QStringLiteral("Brindlewick (Orvane, Glimmerdial)"), this),
                      "La_Title", {-16, 16, 288, 15}, arial(12, true), Qt::white, Qt::AlignHCenter);

@@ -29,7 +29,7 @@ QPoint CentredPosition(QSize screen, QSize window);
 class SplashForm final : public QDialog {
   public:
     SplashForm(Handheld& handheld, Dispatcher& dispatcher, QWidget* form1, AboutForm* about,
-               const QString& picturesDir, QWidget* parent = nullptr);
+               const QPixmap& picture, QWidget* parent = nullptr);
 
     QMenu* PM_Menu;
 
@@ -69,7 +69,7 @@ class SplashForm final : public QDialog {
     void reject() override;
 
   private:
-    void buildControls(const QString& picturesDir);
+    void buildControls(const QPixmap& picture);
     void buildMenu();
     void endProgram();
 

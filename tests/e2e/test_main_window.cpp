@@ -136,7 +136,7 @@ TEST(MainWindow, ADamagedPictureStopsTheStartWithAMessageNamingTheFile) {
     std::filesystem::copy(BW_ASSET_DIR, assets.path(), std::filesystem::copy_options::recursive);
     struct Case { const char* file; bool truncate; };
     for (const Case c : {Case{"pictures/Im_Nemico1A.bmp", true}, Case{"pictures/Puls_Time.jpg", false},
-                         Case{"shape/Mask2.bin", true}}) {
+                         Case{"shape/Mask2.bin", true}, Case{"pictures/Im_Foto.jpg", true}}) {
         const auto path = assets.path() / c.file;
         const std::string saved = [&] { std::ifstream in(path, std::ios::binary); return std::string(std::istreambuf_iterator<char>(in), {}); }();
         if (c.truncate)

@@ -139,7 +139,6 @@ struct Rig {
     test::CoreRig core;
     GuardedDispatcher dispatcher;
     test::TempDir work;
-    test::TempDir pictures;
     std::unique_ptr<WorkingFolder> cwd;
     QWidget form1{nullptr, Qt::Window | Qt::FramelessWindowHint};
     std::unique_ptr<AboutForm> about;
@@ -161,16 +160,13 @@ struct Rig {
                 writeWav(work.path() / "SOUND" / (std::string(f) + ".wav"));
         }
         cwd = std::make_unique<WorkingFolder>(work.path());
-        const QString dir = QString::fromStdString(pictures.path().string());
-        QImage(200, 133, QImage::Format_RGB32).save(dir + "/Im_Piccina.jpg");
-        QImage(252, 84, QImage::Format_RGB32).save(dir + "/Im_Foto.jpg");
 
         dispatcher.Dispatch([this] { core.h.FormCreate(); });
         form1.resize(540, 358);
         form1.move(-600, -400);
         form1.show();
-        about = std::make_unique<AboutForm>(dir);
-        splash = std::make_unique<SplashForm>(core.h, dispatcher, &form1, about.get(), dir);
+        about = std::make_unique<AboutForm>(QPixmap(252, 84));
+        splash = std::make_unique<SplashForm>(core.h, dispatcher, &form1, about.get(), QPixmap(200, 133));
         splash->show();
     }
 
