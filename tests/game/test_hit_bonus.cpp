@@ -56,7 +56,9 @@ TEST_P(HitSequence, FlashesThenScoresTenAfterTwiceTheEnemyInterval) {
         rig.At(hit + s.at);
         lane = s.enemyLane;
         EXPECT_EQ(rig.EnemyLane(), lane);
-        if (lane) EXPECT_EQ(rig.EnemyPose(), 1);
+        if (lane) {
+            EXPECT_EQ(rig.EnemyPose(), 1);
+        }
         EXPECT_EQ(rig.Plays(s.sample), 1);
         EXPECT_EQ(rig.Plays(s.sample == std::string("Enemy") ? "Shoot" : "Enemy"), 0);
         if (s.at < last) {  // the flashes: the enemy first, the sample after it

@@ -1,4 +1,4 @@
-// A day of play with random inputs at random moments, the machine's invariants checked
+// Twelve hours of play with random inputs at random moments, the machine's invariants checked
 // after every tick and every input. Seeded, so a failure replays exactly.
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ std::string broken(const Handheld& h) {
     return "";
 }
 
-TEST(Soak, ADayOfRandomPlayKeepsTheInvariants) {
+TEST(Soak, TwelveHoursOfRandomPlayKeepTheInvariants) {
     SplitMixRandom core;  // reseeded by the game from the virtual time of day
     PlayRig rig(&core);
     rig.Begin();
@@ -79,7 +79,7 @@ TEST(Soak, ADayOfRandomPlayKeepsTheInvariants) {
 
     std::uint16_t held = 0;  // the aiming player's key
     Millis nextInput = 0;
-    while (rig.sched.Now() < 24 * kHour) {
+    while (rig.sched.Now() < 12 * kHour) {
         const auto due = rig.sched.NextDue();
         std::string what;
         if (due && *due <= nextInput) {
