@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 #include "app/form1.h"
 #include "app/qt_driver.h"
@@ -38,7 +40,6 @@ struct Rig {
 
 TEST(Form1, ASegmentChangeRepaintsOnlyThatSegmentsRectangle) {
     Rig rig;
-    struct Case { Seg seg; };
     for (Seg s : {Seg::Im_Nemico1A, Seg::Im_Sparo2D, Seg::Im_Occhio1}) {
         rig.h.panel.SetLit(s, false);
         rig.settle();
@@ -72,6 +73,35 @@ TEST(Form1, ThePointerFindsTheTopmostVisibleControl) {
     // A hidden button picture lets the pointer through to the body beneath.
     rig.h.panel.SetShown(Button::Puls_Left, false);
     EXPECT_EQ(rig.form.ControlAt({100, 216}), Control::Im_Base);
+}
+
+TEST(Form1, EachControlHasItsHintAndCursor) {
+    Rig rig;
+    struct Case { QPoint at; const char* hint; Qt::CursorShape cursor; };
+    const Case cases[] = {
+        {{417, 75}, "Click to start Game A", Qt::PointingHandCursor},
+        {{463, 75}, "Click to start Game B", Qt::PointingHandCursor},
+        {{124, 77}, "Click to shift through time modes", Qt::PointingHandCursor},
+        {{100, 216}, "Press left arrow key to move left", Qt::BitmapCursor},
+        {{440, 215}, "Press right arrow key to move right", Qt::BitmapCursor},
+        {{100, 162}, "Press 'CTRL' or 'ALT' key to shoot", Qt::BitmapCursor},
+        {{440, 160}, "Press 'CTRL' or 'ALT' key to shoot", Qt::BitmapCursor},
+        {{76, 76}, "Button disabled", Qt::BitmapCursor},
+        {{30, 300}, "", Qt::ArrowCursor},
+        {{270, 150}, "", Qt::ArrowCursor},
+    };
+    for (const Case& c : cases) {
+        QTest::mouseMove(&rig.form, c.at);
+        QHelpEvent help(QEvent::ToolTip, c.at, rig.form.mapToGlobal(c.at));
+        QApplication::sendEvent(&rig.form, &help);
+        if (*c.hint) {
+            EXPECT_EQ(QToolTip::text(), QString::fromUtf8(c.hint));
+        } else {
+            QTest::qWait(500);  // a tooltip goes after a short fade
+            EXPECT_FALSE(QToolTip::isVisible()) << QToolTip::text().toStdString();
+        }
+        EXPECT_EQ(rig.form.cursor().shape(), c.cursor) << c.hint;
+    }
 }
 
 TEST(Form1, TheButtonPicturesFollowTheirKeysAndAutoRepeatReleasesAreDropped) {
