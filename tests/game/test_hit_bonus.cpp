@@ -192,7 +192,15 @@ TEST(Bonus, AtAThousandTheShowPlaysAndEveryLaneGetsItsFishBack) {
     }
     rig.At(began + 5249);
     EXPECT_EQ(rig.Fish(1), 0);
+    // The last step in its order: the side scene, every missing fish, then the new enemy.
+    std::vector<std::string> last = {"+Im_Occhio2", "-Im_Occhio3"};
+    for (int lane = 1; lane <= 3; ++lane)
+        for (int pos = 1; pos <= 3; ++pos)
+            if (!rig.h.panel.Lit(st.Dente[lane][pos]))
+                last.push_back("+" + std::string(Info(st.Dente[lane][pos]).name));
+    last.insert(last.end(), {"+Im_Nemico1A", "+Im_Nemico1B", "play Enemy"});
     rig.At(began + 5250);
+    EXPECT_EQ(rig.log, last);
     EXPECT_EQ(rig.SideScene(), "Occhio1 Occhio2");
     for (int lane = 1; lane <= 3; ++lane) {
         EXPECT_EQ(st.Denti[lane], 3);

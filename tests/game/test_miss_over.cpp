@@ -77,6 +77,16 @@ TEST(MissAndGameOver, ThreeMissesEndTheGameAndTheClockReturnsInTimeOne) {
             EXPECT_EQ(rig.SideScene(), s.scene);
             EXPECT_EQ(rig.Plays("Miss"), s.missSample ? 1 : 0);
         }
+        // Step 10 in its order: the mark, the side scene, then the new enemy before the
+        // fish come back, or the Over sample at the third miss.
+        std::vector<std::string> end = {"+Im_Miss" + std::to_string(miss), "-Im_Occhio3",
+                                        "-Im_Lacrime2", "+Im_Occhio2"};
+        if (miss < 3)
+            end.insert(end.end(), {"+Im_Nemico1B", "-Im_Nemico1C", "play Enemy", "+Im_Dente1C",
+                                   "+Im_Dente1B", "+Im_Dente1A"});
+        else
+            end.push_back("play Over");
+        EXPECT_EQ(rig.log, end);
         EXPECT_EQ(rig.MissMarks(), miss);
         EXPECT_FALSE(rig.h.TimerMiss.Enabled());
         EXPECT_EQ(st.FaseMiss, 11);

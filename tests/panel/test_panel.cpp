@@ -245,6 +245,10 @@ INSTANTIATE_TEST_SUITE_P(
         ScoreCase{2, 50, 60, "Punteggio", 10000, {"", "", "", "0"}, 0, 50, 9990},
         // A hand-edited record above 9990 shows as 9990 and becomes 9990.
         ScoreCase{2, 50, 12345, "HiScoreB", 12345, {"9", "9", "9", "0"}, 9990, 50, 9990},
+        // Hand-edited records between the steps' ranges: each step that applies writes in
+        // turn, so a later one overwrites the cells an earlier one wrote.
+        ScoreCase{1, 95, 60, "HiScoreA", 95, {"", "0", "9", "5"}, 95, 95, 60},
+        ScoreCase{2, 50, 995, "HiScoreB", 995, {"0", "9", "9", "5"}, 995, 50, 995},
         // A negative record (hand-edited) reads as 0 and keeps its value.
         ScoreCase{1, -40, 60, "HiScoreA", -40, {"", "", "", "0"}, -40, -40, 60},
         // The other variant's record far above 9990 still shows digits only.
