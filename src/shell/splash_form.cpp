@@ -257,7 +257,9 @@ void SplashForm::Puls_PlayClick() {
                            QMessageBox::Ok, form1_);
         notice.exec();
     }
-    handheld_.TimerStartUp.SetEnabled(true);
+    // A fresh dispatch brings the timers' clock up to now, past the set-up and the notice,
+    // so the start-up timer counts its full interval from this moment.
+    dispatcher_.Dispatch([this] { handheld_.TimerStartUp.SetEnabled(true); });
 }
 
 void SplashForm::La_EmailClick() {

@@ -31,9 +31,13 @@ namespace fs = std::filesystem;
 
 constexpr int kAbsent = -99;  // what a read of a value that is not there gives in these tests
 
+// As the program's driver does: brings the timers up to the front end's clock, then runs
+// the handler, turning a store error into a noted message.
 class GuardedDispatcher final : public Dispatcher {
   public:
+    explicit GuardedDispatcher(VirtualScheduler& sched) : sched_(sched) {}
     void Dispatch(const std::function<void()>& handler) override {
+        sched_.AdvanceTo(now);
         try {
             handler();
         } catch (const StoreError& e) {
@@ -41,6 +45,10 @@ class GuardedDispatcher final : public Dispatcher {
         }
     }
     std::vector<std::string> errors;
+    Millis now = 0;  // the front end's clock; a test moves it on while a box is up
+
+  private:
+    VirtualScheduler& sched_;
 };
 
 // A short square wave as 16-bit mono PCM, enough for SDL to load.
@@ -137,7 +145,7 @@ struct Settings {
 
 struct Rig {
     test::CoreRig core;
-    GuardedDispatcher dispatcher;
+    GuardedDispatcher dispatcher{core.sched};
     test::TempDir work;
     std::unique_ptr<WorkingFolder> cwd;
     QWidget form1{nullptr, Qt::Window | Qt::FramelessWindowHint};
@@ -414,12 +422,16 @@ TEST(Launcher, TheFirstRunNoticeComesOnceWithTheStartUpTimerOnlyAfterIt) {
         Rig rig(s);
         bool timerWhileShown = true;
         int markerWhileShown = kAbsent;
+        constexpr Millis kReading = 40000;  // the user reads the notice for longer than 30 s
         rig.boxes.onShown = [&] {
             timerWhileShown = rig.core.h.TimerStartUp.Enabled();
             markerWhileShown = rig.stored("FirstRun");
+            rig.dispatcher.now += kReading;
         };
         rig.choose("(no sound)");
         EXPECT_FALSE(rig.play());
+        // The full 30 s count from the notice's OK, or from PLAY when there is no notice.
+        EXPECT_EQ(rig.core.h.TimerStartUp.Due(), (c.notice ? kReading : 0) + 30000);
         const auto& shown = rig.boxes.shown;
         ASSERT_EQ(shown.size(), c.notice ? 1u : 0u);
         if (c.notice) {
