@@ -1,6 +1,7 @@
 #include "shell/about_form.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <algorithm>
@@ -71,6 +72,14 @@ AboutForm::AboutForm(const QPixmap& banner, QWidget* parent)
     La_Occupation2 = right("La_Occupation2", {136, 176, 125, 14}, "Handheld restorer");
     La_Hobby1 = left("La_Hobby1", {13, 200, 50, 14}, "My hobby:");
     La_Hobby2 = right("La_Hobby2", {168, 200, 93, 14}, "Pixel art");
+}
+
+void AboutForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 }  // namespace bw

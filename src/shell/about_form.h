@@ -4,6 +4,7 @@
 #include <QDialog>
 
 class QFrame;
+class QKeyEvent;
 class QLabel;
 
 namespace bw {
@@ -24,6 +25,10 @@ class AboutForm final : public QDialog {
     QLabel* La_Occupation2;
     QLabel* La_Hobby1;
     QLabel* La_Hobby2;
+
+  protected:
+    // Only the close box hides it: Esc, which closes a dialog by default, does nothing here.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace bw

@@ -658,13 +658,15 @@ TEST(About, LayoutAndItsPlaceAtTheTopLeft) {
     EXPECT_EQ(f.grab().toImage().pixelColor(270, 100), Qt::black);
 }
 
-TEST(About, ShowsModelesslyAndComesBackAfterEachClose) {
+TEST(About, ShowsModelesslyAndComesBackAfterEachCloseOfItsCloseBox) {
     Rig rig;
     for (int round = 0; round < 3; ++round) {
         rig.splash->PM_1About->trigger();
         EXPECT_TRUE(rig.about->isVisible()) << round;
         EXPECT_FALSE(rig.about->isModal());
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        QTest::keyClick(rig.about.get(), Qt::Key_Escape);
+        EXPECT_TRUE(rig.about->isVisible()) << "only the close box hides it";
         EXPECT_TRUE(rig.about->close());
         EXPECT_FALSE(rig.about->isVisible());
     }
