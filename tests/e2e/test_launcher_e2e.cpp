@@ -171,5 +171,27 @@ TEST(LauncherEndToEnd, EscEndsTheProgramFromTheLauncherAndFromTheHandheld) {
     }
 }
 
+TEST(LauncherEndToEnd, ResetHiscoresFromTheRightClickMenuWritesBothAndRings) {
+    Program program(options(
+        false,
+        SettingsWith({{"SoundMode", 2}, {"FirstRun", 1}, {"HiScoreA", 120}, {"HiScoreB", 3400}})));
+    const Window w = program.PlayThroughLauncher();
+    BellListener bell;
+    Focus(w.id);
+    Click(w.geometry.topLeft() + QPoint(30, 300), 3);
+    Sleep(500ms);
+    // About, the readme, then past the two disabled items to the reset.
+    for (int i = 0; i < 3; ++i) Key("Down");
+    EXPECT_EQ(bell.Rings(), 0);
+    Key("Return");
+    // The bell rings after both writes.
+    EXPECT_TRUE(waitFor([&] { return bell.Rings() > 0 ? std::optional(true) : std::nullopt; }, 5s));
+    EXPECT_EQ(stored(program, "HiScoreA"), 0);
+    EXPECT_EQ(stored(program, "HiScoreB"), 0);
+    Sleep(300ms);
+    EXPECT_EQ(bell.Rings(), 1);
+    EXPECT_TRUE(program.Running());
+}
+
 }  // namespace
 }  // namespace bw::e2e
