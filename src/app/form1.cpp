@@ -131,21 +131,17 @@ void Form1::paintEvent(QPaintEvent* event) {
     for (const QRect& r : event->region()) paintedArea_ += qint64(r.width()) * r.height();
     const QRect clip = event->rect();
     QPainter p(this);
-    p.drawPixmap(clip, pictures_.base, clip);
+    p.drawImage(clip, pictures_.base, clip);
     for (std::size_t i = 0; i < kButtonCount; ++i) {
         const QRect r = toQRect(kButtons[i].rect);
         if (handheld_.panel.Shown(Button(i)) && r.intersects(clip))
-            p.drawPixmap(r.topLeft(), pictures_.buttons[i]);
+            p.drawImage(r.topLeft(), pictures_.buttons[i]);
     }
-    // Segment pictures are 1-bit: their set bits draw in the pen's black, the rest is
-    // transparent, so overlapping figures all show.
-    p.setPen(Qt::black);
-    p.setBackgroundMode(Qt::TransparentMode);
     for (std::size_t i = 0; i < kSegmentCount; ++i) {
         const Seg s = SegAt(i);
         if (IsGlyphSource(s) || !handheld_.panel.Shows(s)) continue;
         const QRect r = toQRect(kSegments[i].rect);
-        if (r.intersects(clip)) p.drawPixmap(r.topLeft(), pictures_.segments[Index(*handheld_.panel.Picture(s))]);
+        if (r.intersects(clip)) p.drawImage(r.topLeft(), pictures_.segments[Index(*handheld_.panel.Picture(s))]);
     }
 }
 

@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
     bw::FileSettingsStore store(bw::FileSettingsStore::DefaultPath());
     bw::Handheld handheld({driver.scheduler(), random, wallClock, sound, store});
 
-    const QPixmap piccina = pictures.piccina;
-    const QPixmap foto = pictures.foto;
+    const QPixmap piccina = QPixmap::fromImage(pictures.piccina);
+    const QPixmap foto = QPixmap::fromImage(pictures.foto);
     bw::Form1 form1(handheld, driver, std::move(pictures), shape);
     driver.SetErrorParent(&form1);
     bw::AboutForm about(foto);

@@ -55,13 +55,30 @@ QDir AssetDir() {
     return QDir(env.isEmpty() ? QStringLiteral(BW_ASSET_DIR) : QString::fromLocal8Bit(env));
 }
 
-Pictures LoadPictures(const QDir& assets) {
-    Pictures p;
-    p.base = QPixmap::fromImage(readImage(picturePath(assets, "Im_Base", "jpg"), "jpeg", kWindowRect));
+// Set bits black, the rest transparent: what drawing the 1-bit picture with a black pen
+// in transparent mode gives, ready to draw as it is.
+QImage blackOnTransparent(const QImage& mono) {
+    QImage out = mono.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) row[x] = qGray(row[x]) < 128 ? qRgba(0, 0, 0, 255) : 0;
+    }
+    return out;
+}
+
+void loadJpegs(const QDir& assets, Pictures& p) {
+    p.base = readImage(picturePath(assets, "Im_Base", "jpg"), "jpeg", kWindowRect)
+                 .convertToFormat(QImage::Format_RGB32);
     for (std::size_t i = 0; i < kButtonCount; ++i) {
         const ButtonInfo& b = kButtons[i];
-        p.buttons[i] = QPixmap::fromImage(readImage(picturePath(assets, b.name, "jpg"), "jpeg", b.rect));
+        p.buttons[i] = readImage(picturePath(assets, b.name, "jpg"), "jpeg", b.rect)
+                           .convertToFormat(QImage::Format_RGB32);
     }
+    p.piccina = readImage(picturePath(assets, "Im_Piccina", "jpg"), "jpeg", {27, 56, 200, 133});
+    p.foto = readImage(picturePath(assets, "Im_Foto", "jpg"), "jpeg", {9, 9, 252, 84});
+}
+
+void loadSegments(const QDir& assets, Pictures& p) {
     for (std::size_t i = 0; i < kSegmentCount; ++i) {
         const SegmentInfo& s = kSegments[i];
         if (!s.ownPicture) continue;
@@ -69,10 +86,14 @@ Pictures LoadPictures(const QDir& assets) {
         const QImage image = readImage(file, "bmp", s.rect);
         if (image.format() != QImage::Format_Mono && image.format() != QImage::Format_MonoLSB)
             fail(file, QStringLiteral("the picture is not a two-colour bitmap"));
-        p.segments[i] = QBitmap::fromImage(image, Qt::ThresholdDither);
+        p.segments[i] = blackOnTransparent(image);
     }
-    p.piccina = QPixmap::fromImage(readImage(picturePath(assets, "Im_Piccina", "jpg"), "jpeg", {27, 56, 200, 133}));
-    p.foto = QPixmap::fromImage(readImage(picturePath(assets, "Im_Foto", "jpg"), "jpeg", {9, 9, 252, 84}));
+}
+
+Pictures LoadPictures(const QDir& assets) {
+    Pictures p;
+    loadJpegs(assets, p);
+    loadSegments(assets, p);
     return p;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The pictures of the main window, loaded and checked once at start. A missing or damaged
 // file, or one of the wrong size or format, stops the start with AssetError naming it.
-#include <QBitmap>
+// Everything here is QImage, so the loading may run on any thread.
 #include <QDir>
-#include <QPixmap>
+#include <QImage>
 #include <QRegion>
 #include <array>
 #include <stdexcept>
@@ -18,11 +18,13 @@ public:
 };
 
 struct Pictures {
-    QPixmap base;                                 // Im_Base, the body
-    std::array<QPixmap, kButtonCount> buttons;    // Puls_*, at rest
-    std::array<QBitmap, kSegmentCount> segments;  // null for segments without a picture
-    QPixmap piccina;                              // Im_Piccina, the launcher's picture
-    QPixmap foto;                                 // Im_Foto, the about window's banner
+    QImage base;                                 // Im_Base, the body
+    std::array<QImage, kButtonCount> buttons;    // Puls_*, at rest
+    // Black where the 1-bit picture is set, transparent elsewhere, so that overlapping
+    // figures all show; null for segments without a picture of their own.
+    std::array<QImage, kSegmentCount> segments;
+    QImage piccina;                              // Im_Piccina, the launcher's picture
+    QImage foto;                                 // Im_Foto, the about window's banner
 };
 
 // The folder holding pictures/ and shape/: $BRINDLEWICK_ASSETS, else the build's own.
