@@ -138,6 +138,8 @@ private:
     // The in-memory high score of the game type played is ahead of the store: a record
     // whose write failed, or the 9990 that a score wrapping past 9990 left.
     bool highScoreUnsaved_ = false;
+    // The game over has tried to write the record once already.
+    bool recordWriteTried_ = false;
 
     RandomSource& random_;
     const WallClock& clock_;

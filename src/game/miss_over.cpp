@@ -48,6 +48,7 @@ void Handheld::TimerMissTimer() {
             if (st.NumMiss >= 3) {
                 Suona(st.SampleOver);
                 st.FaseOver = 1;
+                recordWriteTried_ = false;
                 TimerOver.SetInterval(2500);
                 TimerOver.SetEnabled(true);
             } else {
@@ -84,8 +85,13 @@ void Handheld::TimerOverTimer() {
                 st.HiScoreB = st.Punteggio;
                 highScoreUnsaved_ = true;
             }
-            // A failing write throws: this step runs again at the next tick, and writes then.
-            if (highScoreUnsaved_) storeHighScore();
+            // A failing write throws, and this step runs again at the next tick to try once
+            // more; if that fails too, the game ends all the same, the record in memory.
+            if (highScoreUnsaved_) {
+                if (recordWriteTried_) highScoreUnsaved_ = false;
+                recordWriteTried_ = true;
+                storeHighScore();
+            }
             st.GiocoAttivo = false;
             st.Modo = 5;  // so the next Time press shows Time1
             st.FaseOver = 2;

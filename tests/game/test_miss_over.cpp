@@ -210,7 +210,19 @@ TEST(Records, AScoreThatWrappedPast9990LeavesARecordOf9990InTheStore) {
     EXPECT_EQ(rig.StoredValue("HiScoreB"), 500);
 }
 
-TEST(Records, AFailedWriteIsTriedAgainEveryTwoAndAHalfSecondsUntilItSucceeds) {
+// A write that fails is tried once more 2.5 s later; a second failure lets the game end.
+struct RetryCase {
+    const char* name;
+    int failures;       // writes that fail before the folder is mended
+    int stored;         // "HiScoreA" in the file afterwards (-1: none)
+    Millis endsAfter;   // from the first attempt to the closing pause
+};
+void PrintTo(const RetryCase& c, std::ostream* os) { *os << c.name; }
+
+class RecordRetry : public ::testing::TestWithParam<RetryCase> {};
+
+TEST_P(RecordRetry, AFailedWriteIsTriedOnceMore) {
+    const RetryCase& c = GetParam();
     PlayRig rig;
     rig.SeedStore("HiScoreB", 70);
     rig.Begin(false);
@@ -227,7 +239,8 @@ TEST(Records, AFailedWriteIsTriedAgainEveryTwoAndAHalfSecondsUntilItSucceeds) {
 
     const StatoMacchina& st = rig.h.st;
     const Millis first = rig.h.TimerOver.Due();
-    for (const Millis attempt : {first, first + 2500}) {
+    for (int failure = 0; failure < c.failures; ++failure) {
+        const Millis attempt = first + 2500 * failure;
         SCOPED_TRACE(attempt);
         try {
             rig.sched.AdvanceTo(attempt);
@@ -246,13 +259,19 @@ TEST(Records, AFailedWriteIsTriedAgainEveryTwoAndAHalfSecondsUntilItSucceeds) {
         EXPECT_EQ(st.FaseOver, 1);
     }
     std::filesystem::remove(blocker);
-    rig.sched.AdvanceTo(first + 5000);
-    EXPECT_EQ(rig.StoredValue("HiScoreA"), 10);
+    rig.sched.AdvanceTo(first + c.endsAfter);
+    EXPECT_EQ(rig.StoredValue("HiScoreA"), c.stored);
     EXPECT_EQ(rig.StoredValue("HiScoreB"), 70);
+    EXPECT_EQ(st.HiScoreA, 10);
     EXPECT_FALSE(st.GiocoAttivo);
     EXPECT_EQ(st.Modo, 5);
-    EXPECT_EQ(rig.h.TimerOver.Due(), first + 5000 + 30000);
+    EXPECT_EQ(rig.h.TimerOver.Due(), first + c.endsAfter + 30000);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecordRetry,
+                         ::testing::Values(RetryCase{"WrittenAtTheRetry", 1, 10, 2500},
+                                           RetryCase{"GivenUpAfterTheRetry", 2, -1, 5000}),
+                         test::CaseName{});
 
 }  // namespace
 }  // namespace bw
