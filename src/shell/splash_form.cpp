@@ -246,6 +246,9 @@ void SplashForm::Puls_PlayClick() {
         const QPoint centre = CentredPosition(primaryScreenSize(), form1_->frameGeometry().size());
         form1_->move(form1_->x(), centre.y());  // top first,
         form1_->move(centre.x(), form1_->y());  // then left
+        // The handheld takes the keyboard, as the main window does when its launcher goes.
+        form1_->raise();
+        form1_->activateWindow();
     }
 
     if (st.RegIni->ReadInteger("", "FirstRun", 0) != 1) {
