@@ -2,19 +2,20 @@
 PRESET ?= default
 BUILD  ?= build
 
-.PHONY: run test build deps clean
+.PHONY: run test deps configure clean
 
 deps:
 	@tools/install-deps.sh
 
-build: deps
+configure: deps
 	@cmake --preset $(PRESET) >/dev/null
-	@cmake --build --preset $(PRESET)
 
-run: build
+run: configure
+	@cmake --build --preset $(PRESET) --target brindlewick
 	cd data && ../$(BUILD)/brindlewick
 
-test: build
+test: configure
+	@cmake --build --preset $(PRESET)
 	ctest --preset $(PRESET)
 
 clean:
