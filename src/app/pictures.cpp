@@ -12,34 +12,65 @@ namespace {
     throw AssetError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), why).toStdString());
 }
 
-// Decoders forgive a cut-off file and return what they could read; a picture drawn half
-// is as wrong as none, so the file's own structure is checked first.
-void checkComplete(const QString& file, const QByteArray& data, const QByteArray& format) {
-    const auto u32 = [&](int at) {
-        return quint32(quint8(data[at])) | quint32(quint8(data[at + 1])) << 8 |
-               quint32(quint8(data[at + 2])) << 16 | quint32(quint8(data[at + 3])) << 24;
-    };
-    if (format == "bmp") {
-        if (data.size() < 54 || !data.startsWith("BM") || u32(2) != quint32(data.size()))
-            fail(file, QStringLiteral("the bitmap is damaged or cut off"));
-    } else if (!data.startsWith("\xFF\xD8") || !data.endsWith("\xFF\xD9")) {
-        fail(file, QStringLiteral("the JPEG picture is damaged or cut off"));
-    }
-}
-
-QImage readImage(const QString& file, const QByteArray& format, const Rect& size) {
+QByteArray readFile(const QString& file) {
     QFile f(file);
     if (!f.exists()) fail(file, QStringLiteral("the file is missing"));
     if (!f.open(QIODevice::ReadOnly)) fail(file, QStringLiteral("the file cannot be read"));
-    const QByteArray data = f.readAll();
-    checkComplete(file, data, format);
-    QImage image;
-    if (!image.loadFromData(data, format.constData()))
-        fail(file, QStringLiteral("the picture cannot be decoded"));
-    if (image.width() != size.width || image.height() != size.height)
+    return f.readAll();
+}
+
+void checkSize(const QString& file, int width, int height, const Rect& size) {
+    if (width != size.width || height != size.height)
         fail(file, QStringLiteral("the picture is %1 x %2 pixels instead of %3 x %4")
-                       .arg(image.width()).arg(image.height()).arg(size.width).arg(size.height));
-    return image;
+                       .arg(width).arg(height).arg(size.width).arg(size.height));
+}
+
+// The JPEG decoder forgives a cut-off file and returns what it could read; a picture
+// drawn half is as wrong as none, so the end marker must be there.
+QImage readJpeg(const QString& file, const Rect& size) {
+    const QByteArray data = readFile(file);
+    QImage image;
+    if (!data.startsWith("\xFF\xD8") || !data.endsWith("\xFF\xD9") ||
+        !image.loadFromData(data, "jpeg"))
+        fail(file, QStringLiteral("the JPEG picture is damaged or cut off"));
+    checkSize(file, image.width(), image.height(), size);
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// A segment picture: an uncompressed two-colour BMP, read here directly (a tenth of the
+// general decoder's cost at start) and checked field by field. The result is black where
+// the picture is dark and transparent elsewhere: what drawing a 1-bit picture with a
+// black pen in transparent mode gives, ready to draw as it is.
+QImage readSegmentBmp(const QString& file, const Rect& size) {
+    const QByteArray d = readFile(file);
+    const auto u16 = [&](qsizetype at) { return quint32(quint8(d[at])) | quint32(quint8(d[at + 1])) << 8; };
+    const auto u32 = [&](qsizetype at) { return u16(at) | u16(at + 2) << 16; };
+    if (d.size() < 62 || !d.startsWith("BM") || u32(2) != quint32(d.size()))
+        fail(file, QStringLiteral("the bitmap is damaged or cut off"));
+    const quint32 infoSize = u32(14), offset = u32(10);
+    const qint32 width = qint32(u32(18)), height = qint32(u32(22));
+    if (infoSize < 40 || u16(26) != 1 || u16(28) != 1 || u32(30) != 0)
+        fail(file, QStringLiteral("the picture is not an uncompressed two-colour bitmap"));
+    const qsizetype rows = height < 0 ? -qsizetype(height) : height;
+    checkSize(file, width, int(rows), size);
+    const qsizetype stride = (qsizetype(width) + 31) / 32 * 4;
+    const qsizetype palette = 14 + qsizetype(infoSize);
+    if (palette + 8 > qsizetype(offset) || qsizetype(offset) + stride * rows > d.size())
+        fail(file, QStringLiteral("the bitmap is damaged or cut off"));
+    bool dark[2];
+    for (int i = 0; i < 2; ++i) {
+        const auto* bgr = reinterpret_cast<const uchar*>(d.constData() + palette + 4 * i);
+        dark[i] = qGray(bgr[2], bgr[1], bgr[0]) < 128;
+    }
+    QImage out(width, int(rows), QImage::Format_ARGB32_Premultiplied);
+    for (qsizetype y = 0; y < rows; ++y) {
+        const qsizetype stored = height > 0 ? rows - 1 - y : y;  // bottom-up unless negative
+        const auto* bits = reinterpret_cast<const uchar*>(d.constData() + offset + stored * stride);
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(int(y)));
+        for (int x = 0; x < width; ++x)
+            line[x] = dark[(bits[x >> 3] >> (7 - (x & 7))) & 1] ? qRgba(0, 0, 0, 255) : 0;
+    }
+    return out;
 }
 
 QString picturePath(const QDir& assets, std::string_view name, const char* suffix) {
@@ -48,46 +79,27 @@ QString picturePath(const QDir& assets, std::string_view name, const char* suffi
                                     QString::fromLatin1(suffix)));
 }
 
-}  // namespace
-
-QDir AssetDir() {
-    const QByteArray env = qgetenv("BRINDLEWICK_ASSETS");
-    return QDir(env.isEmpty() ? QStringLiteral(BW_ASSET_DIR) : QString::fromLocal8Bit(env));
-}
-
-// Set bits black, the rest transparent: what drawing the 1-bit picture with a black pen
-// in transparent mode gives, ready to draw as it is.
-QImage blackOnTransparent(const QImage& mono) {
-    QImage out = mono.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < out.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x) row[x] = qGray(row[x]) < 128 ? qRgba(0, 0, 0, 255) : 0;
-    }
-    return out;
-}
-
 void loadJpegs(const QDir& assets, Pictures& p) {
-    p.base = readImage(picturePath(assets, "Im_Base", "jpg"), "jpeg", kWindowRect)
-                 .convertToFormat(QImage::Format_RGB32);
-    for (std::size_t i = 0; i < kButtonCount; ++i) {
-        const ButtonInfo& b = kButtons[i];
-        p.buttons[i] = readImage(picturePath(assets, b.name, "jpg"), "jpeg", b.rect)
-                           .convertToFormat(QImage::Format_RGB32);
-    }
-    p.piccina = readImage(picturePath(assets, "Im_Piccina", "jpg"), "jpeg", {27, 56, 200, 133});
-    p.foto = readImage(picturePath(assets, "Im_Foto", "jpg"), "jpeg", {9, 9, 252, 84});
+    p.base = readJpeg(picturePath(assets, "Im_Base", "jpg"), kWindowRect);
+    for (std::size_t i = 0; i < kButtonCount; ++i)
+        p.buttons[i] = readJpeg(picturePath(assets, kButtons[i].name, "jpg"), kButtons[i].rect);
+    p.piccina = readJpeg(picturePath(assets, "Im_Piccina", "jpg"), {27, 56, 200, 133});
+    p.foto = readJpeg(picturePath(assets, "Im_Foto", "jpg"), {9, 9, 252, 84});
 }
 
 void loadSegments(const QDir& assets, Pictures& p) {
     for (std::size_t i = 0; i < kSegmentCount; ++i) {
         const SegmentInfo& s = kSegments[i];
         if (!s.ownPicture) continue;
-        const QString file = picturePath(assets, s.name, "bmp");
-        const QImage image = readImage(file, "bmp", s.rect);
-        if (image.format() != QImage::Format_Mono && image.format() != QImage::Format_MonoLSB)
-            fail(file, QStringLiteral("the picture is not a two-colour bitmap"));
-        p.segments[i] = blackOnTransparent(image);
+        p.segments[i] = readSegmentBmp(picturePath(assets, s.name, "bmp"), s.rect);
     }
+}
+
+}  // namespace
+
+QDir AssetDir() {
+    const QByteArray env = qgetenv("BRINDLEWICK_ASSETS");
+    return QDir(env.isEmpty() ? QStringLiteral(BW_ASSET_DIR) : QString::fromLocal8Bit(env));
 }
 
 Pictures LoadPictures(const QDir& assets) {
