@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <algorithm>
+#include <utility>
 
 namespace bw {
 
@@ -18,10 +19,6 @@ QLabel* label(QWidget* parent, const char* name, QRect place, const char* text, 
     font.setPixelSize(11);
     font.setBold(bold);
     l->setFont(font);
-    // The captions' widths were measured with another renderer's Arial; ours runs a few
-    // pixels wider, so a left-aligned caption grows to the right rather than lose its end.
-    if (align & Qt::AlignLeft)
-        place.setWidth(std::max(place.width(), l->fontMetrics().horizontalAdvance(l->text())));
     l->setGeometry(place);
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, colour);
@@ -57,7 +54,7 @@ AboutForm::AboutForm(const QPixmap& banner, QWidget* parent)
 
     const QColor silver(0xC0, 0xC0, 0xC0);
     const auto left = [&](const char* name, QRect place, const char* text) {
-        return label(this, name, place, text, silver, false, Qt::AlignLeft);
+        return captions_.emplace_back(label(this, name, place, text, silver, false, Qt::AlignLeft));
     };
     const auto right = [&](const char* name, QRect place, const char* text) {
         return label(this, name, place, text, Qt::white, true, Qt::AlignRight);
@@ -72,6 +69,15 @@ AboutForm::AboutForm(const QPixmap& banner, QWidget* parent)
     La_Occupation2 = right("La_Occupation2", {136, 176, 125, 14}, "Handheld restorer");
     La_Hobby1 = left("La_Hobby1", {13, 200, 50, 14}, "My hobby:");
     La_Hobby2 = right("La_Hobby2", {168, 200, 93, 14}, "Pixel art");
+}
+
+// The captions' widths were measured with another renderer's Arial; ours runs a few pixels
+// wider, so a caption grows to the right rather than lose its end. Measuring needs the
+// desktop's fonts, so it waits for the first show instead of slowing the program's start.
+void AboutForm::showEvent(QShowEvent* event) {
+    for (QLabel* l : std::exchange(captions_, {}))
+        l->resize(std::max(l->width(), l->fontMetrics().horizontalAdvance(l->text())), l->height());
+    QDialog::showEvent(event);
 }
 
 void AboutForm::keyPressEvent(QKeyEvent* event) {

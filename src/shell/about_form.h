@@ -2,9 +2,11 @@
 // The about window: a banner and five facts about the author. Modeless; its close box only
 // hides it, so the menu can show it again any number of times.
 #include <QDialog>
+#include <vector>
 
 class QFrame;
 class QKeyEvent;
+class QShowEvent;
 class QLabel;
 
 namespace bw {
@@ -29,6 +31,10 @@ class AboutForm final : public QDialog {
   protected:
     // Only the close box hides it: Esc, which closes a dialog by default, does nothing here.
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    std::vector<QLabel*> captions_;  // left-hand captions not yet fitted to their text
 };
 
 }  // namespace bw

@@ -3,11 +3,49 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace bw {
+
+namespace {
+
+// SDL and its mixer are opened when sound is first needed instead of being linked: the
+// mixer brings some forty libraries with it (decoders, a synthesizer, sound servers),
+// which would cost every start about 15 ms, and a run without sound never needs them.
+#define BW_SDL_CALLS(X)                                                                        \
+    X(SDL_SetHint) X(SDL_InitSubSystem) X(SDL_QuitSubSystem) X(SDL_AudioInit) X(SDL_AudioQuit) \
+    X(SDL_getenv) X(SDL_RWFromFile) X(SDL_LoadWAV_RW) X(SDL_FreeWAV) X(SDL_BuildAudioCVT)      \
+    X(SDL_ConvertAudio) X(Mix_OpenAudio) X(Mix_CloseAudio) X(Mix_AllocateChannels)             \
+    X(Mix_Volume) X(Mix_QuerySpec) X(Mix_QuickLoad_RAW) X(Mix_FreeChunk) X(Mix_PlayChannelTimed)
+
+struct SdlApi {
+#define BW_POINTER(f) decltype(&::f) f = nullptr;
+    BW_SDL_CALLS(BW_POINTER)
+#undef BW_POINTER
+};
+
+// The functions, or null when the libraries cannot be opened (then there is no sound).
+const SdlApi* Sdl() {
+    static const std::optional<SdlApi> api = []() -> std::optional<SdlApi> {
+        void* lib = ::dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
+        if (!lib) return std::nullopt;
+        SdlApi a;
+#define BW_RESOLVE(f)                                              \
+    a.f = reinterpret_cast<decltype(a.f)>(::dlsym(lib, #f));       \
+    if (!a.f) return std::nullopt;
+        BW_SDL_CALLS(BW_RESOLVE)
+#undef BW_RESOLVE
+        return a;
+    }();
+    return api ? &*api : nullptr;
+}
+
+}  // namespace
 
 // A decoded WAV, kept in its own format so that it can be converted to whatever format
 // the device opens with, whenever it opens.
@@ -28,7 +66,7 @@ constexpr int kOutputDirectSound = 2;
 constexpr int kChannelVolume = MIX_MAX_VOLUME / 5;
 
 void ReleaseChunk(FsoundSample& sample) {
-    if (sample.chunk) Mix_FreeChunk(sample.chunk);  // halts the channels playing it
+    if (sample.chunk) Sdl()->Mix_FreeChunk(sample.chunk);  // halts the channels playing it
     sample.chunk = nullptr;
     sample.converted.clear();
 }
@@ -48,16 +86,16 @@ struct SdlSoundLibrary::State {
     bool UseDriver(const std::string& name) {
         if (name == driver) return true;
         CloseDevice();
-        SDL_AudioQuit();
+        Sdl()->SDL_AudioQuit();
         driver = name;
-        return SDL_AudioInit(name.empty() ? nullptr : name.c_str()) == 0;
+        return Sdl()->SDL_AudioInit(name.empty() ? nullptr : name.c_str()) == 0;
     }
 
     bool OpenDevice() {
-        if (Mix_OpenAudio(rate, AUDIO_S16SYS, 2, kChunkFrames) != 0) return false;
+        if (Sdl()->Mix_OpenAudio(rate, AUDIO_S16SYS, 2, kChunkFrames) != 0) return false;
         deviceOpen = true;
-        Mix_AllocateChannels(channels);
-        Mix_Volume(-1, kChannelVolume);
+        Sdl()->Mix_AllocateChannels(channels);
+        Sdl()->Mix_Volume(-1, kChannelVolume);
         for (auto& sample : samples) Convert(*sample);
         return true;
     }
@@ -65,7 +103,7 @@ struct SdlSoundLibrary::State {
     void CloseDevice() {
         if (!deviceOpen) return;
         for (auto& sample : samples) ReleaseChunk(*sample);
-        Mix_CloseAudio();
+        Sdl()->Mix_CloseAudio();
         deviceOpen = false;
     }
 
@@ -74,21 +112,21 @@ struct SdlSoundLibrary::State {
     void Convert(FsoundSample& sample) {
         int freq = 0, devChannels = 0;
         Uint16 format = 0;
-        if (!Mix_QuerySpec(&freq, &format, &devChannels)) return;
+        if (!Sdl()->Mix_QuerySpec(&freq, &format, &devChannels)) return;
         SDL_AudioCVT cvt;
-        if (SDL_BuildAudioCVT(&cvt, sample.wav.format, sample.wav.channels, sample.wav.freq, format,
+        if (Sdl()->SDL_BuildAudioCVT(&cvt, sample.wav.format, sample.wav.channels, sample.wav.freq, format,
                               static_cast<Uint8>(devChannels), freq) < 0)
             return;
         cvt.len = static_cast<int>(sample.pcm.size());
         sample.converted.assign(static_cast<std::size_t>(cvt.len) * cvt.len_mult, 0);
         std::copy(sample.pcm.begin(), sample.pcm.end(), sample.converted.begin());
         cvt.buf = sample.converted.data();
-        if (SDL_ConvertAudio(&cvt) != 0 || cvt.len_cvt <= 0) {
+        if (Sdl()->SDL_ConvertAudio(&cvt) != 0 || cvt.len_cvt <= 0) {
             sample.converted.clear();
             return;
         }
         sample.converted.resize(static_cast<std::size_t>(cvt.len_cvt));
-        sample.chunk = Mix_QuickLoad_RAW(sample.converted.data(),
+        sample.chunk = Sdl()->Mix_QuickLoad_RAW(sample.converted.data(),
                                          static_cast<Uint32>(sample.converted.size()));
     }
 
@@ -106,11 +144,12 @@ SdlSoundLibrary::~SdlSoundLibrary() {
 
 bool SdlSoundLibrary::FSOUND_Init(int mixrate, int maxsoftwarechannels, unsigned /*flags*/) {
     if (s_->audioInit) return true;
+    if (!Sdl()) return false;
     s_->rate = mixrate;
     s_->channels = maxsoftwarechannels;
     // Without this SDL takes over SIGINT and SIGTERM and the program ignores Ctrl+C.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    s_->audioInit = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    Sdl()->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    s_->audioInit = Sdl()->SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     return s_->audioInit;
 }
 
@@ -123,7 +162,7 @@ bool SdlSoundLibrary::FSOUND_SetOutput(int outputtype) {
     if (!s_->audioInit) return false;
     s_->CloseDevice();
     if (outputtype != kOutputWindowsMM && outputtype != kOutputDirectSound) return false;
-    if (outputtype == kOutputDirectSound && !SDL_getenv("SDL_AUDIODRIVER") &&
+    if (outputtype == kOutputDirectSound && !Sdl()->SDL_getenv("SDL_AUDIODRIVER") &&
         s_->UseDriver("alsa") && s_->OpenDevice())
         return true;
     return s_->UseDriver("") && s_->OpenDevice();
@@ -135,9 +174,12 @@ Sample SdlSoundLibrary::FSOUND_Sample_Load(int /*index*/, const char* name, unsi
     auto sample = std::make_unique<FsoundSample>();
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(name, &sample->wav, &buffer, &length)) return nullptr;
+    const SdlApi* sdl = Sdl();
+    if (!sdl ||
+        !sdl->SDL_LoadWAV_RW(sdl->SDL_RWFromFile(name, "rb"), 1, &sample->wav, &buffer, &length))
+        return nullptr;
     sample->pcm.assign(buffer, buffer + length);
-    SDL_FreeWAV(buffer);
+    Sdl()->SDL_FreeWAV(buffer);
     if (s_->deviceOpen) s_->Convert(*sample);
     s_->samples.push_back(std::move(sample));
     return s_->samples.back().get();
@@ -147,7 +189,7 @@ int SdlSoundLibrary::FSOUND_PlaySound(int channel, Sample sample) {
     if (!sample || !s_->deviceOpen) return -1;
     const auto it = s_->Find(sample);
     if (it == s_->samples.end() || !(*it)->chunk) return -1;
-    return Mix_PlayChannel(channel, (*it)->chunk, 0);
+    return Sdl()->Mix_PlayChannelTimed(channel, (*it)->chunk, 0, -1);
 }
 
 void SdlSoundLibrary::FSOUND_Sample_Free(Sample sample) {
@@ -161,7 +203,7 @@ void SdlSoundLibrary::FSOUND_Close() {
     s_->CloseDevice();
     s_->samples.clear();
     if (!s_->audioInit) return;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Sdl()->SDL_QuitSubSystem(SDL_INIT_AUDIO);
     s_->audioInit = false;
     s_->driver.clear();
 }

@@ -600,6 +600,7 @@ TEST(About, LayoutAndItsPlaceAtTheTopLeft) {
     Rig rig;
     AboutForm& f = *rig.about;
     EXPECT_FALSE(f.isVisible()) << "created hidden";
+    f.show();
     EXPECT_EQ(f.windowTitle(), "About the author...");
     EXPECT_EQ(f.size(), QSize(275, 224));
     EXPECT_EQ(f.minimumSize(), f.maximumSize());
