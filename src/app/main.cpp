@@ -49,7 +49,6 @@ int main(int argc, char** argv) {
         QMessageBox::critical(nullptr, title, message);
         return 1;
     }
-    QApplication::setWindowIcon(applicationIcon(assets));
 
     bw::QtDriver driver;
     bw::SystemWallClock wallClock;
@@ -74,5 +73,7 @@ int main(int argc, char** argv) {
     // nothing would, and a later click would bring the launcher back after PLAY. The
     // first activation runs once the event loop is up, whichever comes first.
     QTimer::singleShot(0, &form1, &bw::Form1::FormActivate);
+    // Decoding the icon's six sizes would hold up the first paint; it follows right after.
+    QTimer::singleShot(0, &app, [&assets] { QApplication::setWindowIcon(applicationIcon(assets)); });
     return QApplication::exec();
 }
