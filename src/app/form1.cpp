@@ -127,7 +127,10 @@ Control Form1::ControlAt(QPoint p) const {
 qint64 Form1::TakePaintedArea() { return std::exchange(paintedArea_, 0); }
 
 void Form1::paintEvent(QPaintEvent* event) {
-    if (!std::exchange(painted_, true)) qCInfo(lcStartup, "first paint");
+    if (!std::exchange(painted_, true)) {
+        qCInfo(lcStartup, "first paint");
+        emit FirstPainted();
+    }
     for (const QRect& r : event->region()) paintedArea_ += qint64(r.width()) * r.height();
     const QRect clip = event->rect();
     QPainter p(this);

@@ -37,6 +37,9 @@ public:
     // Area painted since the last call, in pixels (repaint cost).
     qint64 TakePaintedArea();
 
+signals:
+    void FirstPainted();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -74,6 +74,8 @@ int main(int argc, char** argv) {
     // first activation runs once the event loop is up, whichever comes first.
     QTimer::singleShot(0, &form1, &bw::Form1::FormActivate);
     // Decoding the icon's six sizes would hold up the first paint; it follows right after.
-    QTimer::singleShot(0, &app, [&assets] { QApplication::setWindowIcon(applicationIcon(assets)); });
+    QObject::connect(&form1, &bw::Form1::FirstPainted, &app,
+                     [&assets] { QApplication::setWindowIcon(applicationIcon(assets)); },
+                     Qt::QueuedConnection);
     return QApplication::exec();
 }

@@ -1,6 +1,10 @@
 #include "app/pictures.h"
 
 #include <QFile>
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
 
 #include "app/region_data.h"
 
@@ -25,16 +29,70 @@ void checkSize(const QString& file, int width, int height, const Rect& size) {
                        .arg(width).arg(height).arg(size.width).arg(size.height));
 }
 
-// The JPEG decoder forgives a cut-off file and returns what it could read; a picture
-// drawn half is as wrong as none, so the end marker must be there.
+// JPEG pictures are decoded with libjpeg directly: the toolkit's image plugin would first
+// look through every image plugin installed, which costs the start a few milliseconds.
+// libjpeg reports errors by a long jump, so nothing here may need a destructor.
+struct JpegReader {
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    std::jmp_buf failed;
+};
+
+[[noreturn]] void jpegFailed(j_common_ptr info) {
+    std::longjmp(static_cast<JpegReader*>(info->client_data)->failed, 1);
+}
+
+// A warning means damaged data (a cut-off file reads as "premature end"): as bad as an
+// error, since a picture drawn half is as wrong as none.
+void jpegMessage(j_common_ptr info, int level) {
+    if (level < 0) jpegFailed(info);
+}
+
+enum class JpegResult { Decoded, Damaged, WrongSize };
+
+// Decodes into `pixels` (RGB32 rows of `stride` bytes) a picture that must be exactly
+// width x height; `found` receives the size the file has.
+JpegResult decodeJpeg(const QByteArray& data, int width, int height, uchar* pixels,
+                      qsizetype stride, QSize* found) {
+    JpegReader r;
+    r.info.err = jpeg_std_error(&r.errors);
+    r.errors.error_exit = jpegFailed;
+    r.errors.emit_message = jpegMessage;
+    r.info.client_data = &r;
+    if (setjmp(r.failed)) {
+        jpeg_destroy_decompress(&r.info);
+        return JpegResult::Damaged;
+    }
+    jpeg_create_decompress(&r.info);
+    jpeg_mem_src(&r.info, reinterpret_cast<const uchar*>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&r.info, TRUE);
+    r.info.out_color_space = JCS_EXT_BGRX;  // the byte order of RGB32, padding set to 0xFF
+    jpeg_start_decompress(&r.info);
+    *found = QSize(int(r.info.output_width), int(r.info.output_height));
+    if (*found != QSize(width, height)) {
+        jpeg_destroy_decompress(&r.info);
+        return JpegResult::WrongSize;
+    }
+    while (r.info.output_scanline < r.info.output_height) {
+        JSAMPROW row = pixels + qsizetype(r.info.output_scanline) * stride;
+        jpeg_read_scanlines(&r.info, &row, 1);
+    }
+    jpeg_finish_decompress(&r.info);
+    jpeg_destroy_decompress(&r.info);
+    return JpegResult::Decoded;
+}
+
 QImage readJpeg(const QString& file, const Rect& size) {
     const QByteArray data = readFile(file);
-    QImage image;
-    if (!data.startsWith("\xFF\xD8") || !data.endsWith("\xFF\xD9") ||
-        !image.loadFromData(data, "jpeg"))
-        fail(file, QStringLiteral("the JPEG picture is damaged or cut off"));
-    checkSize(file, image.width(), image.height(), size);
-    return image.convertToFormat(QImage::Format_RGB32);
+    QImage image(size.width, size.height, QImage::Format_RGB32);
+    QSize found;
+    switch (decodeJpeg(data, size.width, size.height, image.bits(), image.bytesPerLine(), &found)) {
+        case JpegResult::Decoded: return image;
+        case JpegResult::WrongSize: checkSize(file, found.width(), found.height(), size); break;
+        case JpegResult::Damaged: break;
+    }
+    fail(file, QStringLiteral("the JPEG picture is damaged or cut off"));
 }
 
 // A segment picture: an uncompressed two-colour BMP, read here directly (a tenth of the
