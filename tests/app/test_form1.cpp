@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <QKeyEvent>
 #include <QHelpEvent>
 #include <QTest>
@@ -144,6 +147,56 @@ TEST(Form1, APressOnADragControlSetsTheAnchorInThatControlsCoordinates) {
         QTest::mouseRelease(&rig.form, Qt::MiddleButton, {}, c.at);
         EXPECT_EQ(rig.h.st.MouseX, c.x);
         EXPECT_EQ(rig.h.st.MouseY, c.y);
+    }
+}
+
+// Each case damages one file of a copy of the pictures; the load must stop naming it.
+TEST(Pictures, ADamagedFileStopsTheLoadWithItsName) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* file;
+        std::function<void(const fs::path&, const fs::path& pictures)> damage;
+        const char* says;
+    };
+    const auto cut = [](const fs::path& f, const fs::path&) { fs::resize_file(f, fs::file_size(f) / 2); };
+    const auto junk = [](const fs::path& f, const fs::path&) { std::ofstream(f, std::ios::binary) << "not a picture"; };
+    const Case cases[] = {
+        {"Im_Base.jpg", cut, "damaged or cut off"},
+        {"Im_Foto.jpg", junk, "damaged or cut off"},
+        {"Puls_Time.jpg",
+         [](const fs::path& f, const fs::path& dir) {
+             fs::copy_file(dir / "Puls_Left.jpg", f, fs::copy_options::overwrite_existing);
+         },
+         "52 x 22 pixels instead of 30 x 14"},
+        {"Puls_GameA.jpg", [](const fs::path& f, const fs::path&) { fs::remove(f); }, "missing"},
+        {"Im_Nemico1A.bmp", cut, "damaged or cut off"},
+        {"Im_Num8S.bmp",
+         [](const fs::path& f, const fs::path& dir) {
+             fs::copy_file(dir / "Im_Num8.bmp", f, fs::copy_options::overwrite_existing);
+         },
+         "14 x 22 pixels instead of 11 x 18"},
+        {"Im_Lingua2.bmp",
+         [](const fs::path& f, const fs::path&) {
+             // Claims eight bits a pixel: not the two-colour format.
+             std::fstream s(f, std::ios::in | std::ios::out | std::ios::binary);
+             s.seekp(28);
+             s.put(8);
+         },
+         "not an uncompressed two-colour bitmap"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        test::TempDir copy;
+        fs::copy(AssetDir().path().toStdString(), copy.path(), fs::copy_options::recursive);
+        const fs::path pictures = copy.path() / "pictures";
+        c.damage(pictures / c.file, pictures);
+        try {
+            LoadPictures(QDir(QString::fromStdString(copy.path().string())));
+            ADD_FAILURE() << "loaded";
+        } catch (const AssetError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.file), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
     }
 }
 
