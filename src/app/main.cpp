@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QtGlobal>
+#include <utility>
 
 #include "app/form1.h"
 #include "app/pictures.h"
@@ -57,8 +58,9 @@ int main(int argc, char** argv) {
     bw::FileSettingsStore store(bw::FileSettingsStore::DefaultPath());
     bw::Handheld handheld({driver.scheduler(), random, wallClock, sound, store});
 
-    const QPixmap piccina = QPixmap::fromImage(pictures.piccina);
-    const QPixmap foto = QPixmap::fromImage(pictures.foto);
+    // The main window keeps only its own pictures.
+    const QPixmap piccina = QPixmap::fromImage(std::exchange(pictures.piccina, {}));
+    const QPixmap foto = QPixmap::fromImage(std::exchange(pictures.foto, {}));
     bw::Form1 form1(handheld, driver, std::move(pictures), shape);
     driver.SetErrorParent(&form1);
     bw::AboutForm about(foto);

@@ -164,9 +164,7 @@ Program::Program(const Options& o) {
     fs::create_directories(config_);
     const fs::path data = BW_DATA_DIR;
     if (o.withSound) fs::copy(data / "SOUND", work_ / "SOUND", fs::copy_options::recursive);
-    if (o.withDocuments)
-        for (const char* doc : {"readme.txt", "whatsnew.txt"})
-            if (fs::exists(data / doc)) fs::copy_file(data / doc, work_ / doc);
+    for (const char* doc : {"readme.txt", "whatsnew.txt"}) fs::copy_file(data / doc, work_ / doc);
     if (!o.settings.empty()) {
         fs::create_directories(SettingsFile().parent_path());
         std::ofstream(SettingsFile()) << o.settings;

@@ -43,7 +43,6 @@ void Focus(const std::string& id);
 
 struct Options {
     bool withSound = false;        // copy data/SOUND into the working folder
-    bool withDocuments = true;     // copy data/readme.txt and whatsnew.txt
     std::string settings;          // initial settings file text; empty: no file
     std::filesystem::path assets;  // empty: the build's own
 };
