@@ -10,9 +10,9 @@ build=$(cd "${1:-$root/build}" && pwd)
 runs=${2:-20}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$tmp/config
-export QT_LOGGING_RULES="brindlewick.startup.info=true" XDG_RUNTIME_DIR=$tmp
-chmod 700 "$tmp"
+. "$root/tools/private-session.sh" "$tmp/session"
+export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
+export QT_LOGGING_RULES="brindlewick.startup.info=true"
 
 once() {  # prints the milliseconds from start to "first paint"
     local log=$tmp/log start end pid

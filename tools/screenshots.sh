@@ -31,18 +31,18 @@ trap cleanup EXIT
 
 # A settings file that already holds "(no sound)" and the first-run marker, so PLAY is enabled
 # and no notice stands in front of the handheld.
-mkdir -p "$work/config/Quillmoss"
+. "$root/tools/private-session.sh" "$work/session"
+mkdir -p "$XDG_CONFIG_HOME/Quillmoss"
 printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
     '[HKEY_CURRENT_USER\Software\Quillmoss\Brindlewick]' '"SoundMode"="2"' '"FirstRun"="1"' '' \
-    >"$work/config/Quillmoss/Brindlewick.reg"
+    >"$XDG_CONFIG_HOME/Quillmoss/Brindlewick.reg"
 
 # -displayfd lets the server choose a free display.
 mkfifo "$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 read -r -t 20 n <"$work/display" || { echo "screenshots: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$n" XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config"
-export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
+export DISPLAY=":$n" QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
 
 (cd "$root/data" && exec "$program") &
 app=$!

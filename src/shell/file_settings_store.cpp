@@ -287,8 +287,8 @@ bool ReplaceFile(const std::filesystem::path& file, std::string_view data,
     return true;
 }
 
-std::filesystem::path HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
+std::filesystem::path HomeFolder(const char* home) {
+    if (home && *home) return home;
     if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir)
         return pw->pw_dir;
     return std::filesystem::current_path();
@@ -384,12 +384,15 @@ bool ParseStoredInteger(std::string_view text, int& out) {
 FileSettingsStore::FileSettingsStore(std::filesystem::path file) : file_(std::move(file)) {}
 
 std::filesystem::path FileSettingsStore::DefaultPath() {
-    std::filesystem::path config;
+    return DefaultPathFor(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+}
+
+std::filesystem::path FileSettingsStore::DefaultPathFor(const char* xdgConfigHome,
+                                                        const char* home) {
     // Only an absolute XDG_CONFIG_HOME counts; a relative one is to be ignored.
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
-        config = xdg;
-    else
-        config = HomeFolder() / ".config";
+    const std::filesystem::path config = xdgConfigHome && *xdgConfigHome == '/'
+                                             ? std::filesystem::path(xdgConfigHome)
+                                             : HomeFolder(home) / ".config";
     return config / "Quillmoss" / "Brindlewick.reg";
 }
 

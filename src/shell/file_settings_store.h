@@ -51,6 +51,8 @@ class FileSettingsStore final : public SettingsStore {
 
     // $XDG_CONFIG_HOME/Quillmoss/Brindlewick.reg, or ~/.config/... when it is unset.
     static std::filesystem::path DefaultPath();
+    // The same for given values of XDG_CONFIG_HOME and HOME (null: unset).
+    static std::filesystem::path DefaultPathFor(const char* xdgConfigHome, const char* home);
 
     void Open(const std::string& keyPath) override;
     int ReadInteger(const std::string& section, const std::string& name, int defaultValue) override;

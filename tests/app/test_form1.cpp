@@ -16,6 +16,7 @@
 #include "shell/file_settings_store.h"
 #include "shell/sdl_sound_library.h"
 #include "support/fakes.h"
+#include "support/private_home.h"
 #include "support/temp_dir.h"
 
 namespace bw {
@@ -204,7 +205,7 @@ TEST(Pictures, ADamagedFileStopsTheLoadWithItsName) {
 }  // namespace bw
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    bw::test::IsolateFromCallersSession();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -4,7 +4,10 @@
 
 #include <QApplication>
 
+#include "support/private_home.h"
+
 int main(int argc, char** argv) {
+    bw::test::IsolateFromCallersSession();
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

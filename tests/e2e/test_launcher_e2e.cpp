@@ -3,6 +3,10 @@
 // server's keyboard extension, which tells every listening client when it rings.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "e2e/test_launcher_e2e_bell.h"
@@ -130,6 +134,57 @@ TEST(LauncherEndToEnd, TheSecondRunHasTheModePreselectedAndNoNotice) {
     EXPECT_FALSE(notice());
     EXPECT_EQ(bell.Rings(), 0);
     EXPECT_EQ(stored(program, "SoundMode"), 1);
+}
+
+// The caller's own session, as a desktop terminal has it, while the test's program runs.
+class CallersSession {
+public:
+    explicit CallersSession(const std::filesystem::path& root) {
+        set("HOME", root / "home");
+        set("XDG_CONFIG_HOME", root / "home/.config");
+        set("XDG_DATA_HOME", root / "home/.local/share");
+        set("WAYLAND_DISPLAY", "wayland-brindlewick-absent");
+        set("QT_QPA_PLATFORM", "wayland");
+        set("SDL_AUDIODRIVER", "alsa");
+    }
+    ~CallersSession() {
+        for (auto& [name, value] : saved_)
+            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
+
+private:
+    void set(const std::string& name, const std::string& value) {
+        const char* old = getenv(name.c_str());
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+std::string fileText(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(LauncherEndToEnd, ThePlayersOwnSettingsAndSessionAreNeverUsed) {
+    test::TempDir caller;
+    const auto callersFile = caller.path() / "home/.config/Quillmoss/Brindlewick.reg";
+    std::filesystem::create_directories(callersFile.parent_path());
+    const std::string callersText = SettingsWith({{"SoundMode", 0}, {"HiScoreA", 420}});
+    std::ofstream(callersFile) << callersText;
+    CallersSession session(caller.path());
+
+    Program program(options(true, SettingsWith({{"SoundMode", 1}, {"FirstRun", 1}})));
+    const Window shown = program.PlayThroughLauncher();
+    EXPECT_EQ(shown.geometry.topLeft(), QPoint(242, 205)) << "shown on the test's own server";
+    EXPECT_EQ(stored(program, "SoundMode"), 1) << "PLAY wrote the test's own file";
+    EXPECT_EQ(fileText(callersFile), callersText);
+    std::vector<std::filesystem::path> callersFiles;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(caller.path()))
+        callersFiles.push_back(e.path());
+    EXPECT_EQ(callersFiles.size(), 4u) << "home, .config, Quillmoss and the file, nothing new";
 }
 
 TEST(LauncherEndToEnd, AMissingSoundFolderEndsTheProgramWithoutShowingTheHandheld) {

@@ -13,22 +13,17 @@
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
-
 namespace bw::e2e {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-int spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
-          int outFd, const fs::path& cwd, int errFd = -1) {
+int spawn(const std::vector<std::string>& argv, std::vector<std::string> envStore, int outFd,
+          const fs::path& cwd, int errFd = -1) {
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
-    for (const auto& e : extraEnv) envStore.push_back(e);
     std::vector<char*> env;
     for (auto& e : envStore) env.push_back(e.data());
     env.push_back(nullptr);
@@ -55,7 +50,7 @@ std::vector<std::string> xdo(std::initializer_list<std::string> args) {
 std::string Run(const std::vector<std::string>& argv, int* rc) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe");
-    const int pid = spawn(argv, {}, fds[1], {});
+    const int pid = spawn(argv, test::CurrentEnvironment(), fds[1], {});
     close(fds[1]);
     std::string out;
     std::array<char, 4096> buf;
@@ -157,11 +152,16 @@ std::string SettingsWith(const std::vector<std::pair<std::string, int>>& values)
     return s;
 }
 
-Program::Program(const Options& o) {
+Program::Program(const Options& o) : home_(dir_.path() / "session") {
     work_ = dir_.path() / "work";
-    config_ = dir_.path() / "config";
     fs::create_directories(work_);
-    fs::create_directories(config_);
+    std::vector<test::EnvSetting> settings = test::PrivateSessionSettings(home_);
+    settings.push_back({"QT_QPA_PLATFORM", "xcb"});
+    settings.push_back({"SDL_AUDIODRIVER", "dummy"});
+    if (!o.assets.empty()) settings.push_back({"BRINDLEWICK_ASSETS", o.assets.string()});
+    const std::vector<std::string> env =
+        test::ApplyEnvironment(test::CurrentEnvironment(), settings);
+    test::RequireInside(dir_.path(), test::SettingsFileUnder(env));
     const fs::path data = BW_DATA_DIR;
     if (o.withSound) fs::copy(data / "SOUND", work_ / "SOUND", fs::copy_options::recursive);
     for (const char* doc : {"readme.txt", "whatsnew.txt"}) fs::copy_file(data / doc, work_ / doc);
@@ -169,9 +169,6 @@ Program::Program(const Options& o) {
         fs::create_directories(SettingsFile().parent_path());
         std::ofstream(SettingsFile()) << o.settings;
     }
-    std::vector<std::string> env{"XDG_CONFIG_HOME=" + config_.string(), "QT_QPA_PLATFORM=xcb",
-                                 "SDL_AUDIODRIVER=dummy"};
-    if (!o.assets.empty()) env.push_back("BRINDLEWICK_ASSETS=" + o.assets.string());
     const int err = ::open((dir_.path() / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_ = spawn({BW_PROGRAM}, env, -1, work_, err);
     close(err);
@@ -203,7 +200,7 @@ std::optional<int> Program::WaitForExit(std::chrono::milliseconds timeout) {
     return exit_;
 }
 
-fs::path Program::SettingsFile() const { return config_ / "Quillmoss" / "Brindlewick.reg"; }
+fs::path Program::SettingsFile() const { return home_.config / "Quillmoss" / "Brindlewick.reg"; }
 
 std::string Program::SettingsText() const {
     std::ifstream in(SettingsFile());

@@ -1,6 +1,6 @@
 #pragma once
 // Drives the real program on an X server (started by with_xvfb.sh): starts it in a
-// private working folder with a private settings folder, and works the pointer and the
+// private working folder with a private home and session, and works the pointer and the
 // keyboard with xdotool, screenshots with ImageMagick's import.
 #include <QImage>
 #include <QPoint>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/private_home.h"
 #include "support/temp_dir.h"
 
 namespace bw::e2e {
@@ -68,7 +69,8 @@ public:
 
 private:
     test::TempDir dir_;
-    std::filesystem::path work_, config_;
+    test::PrivateHome home_;
+    std::filesystem::path work_;
     int pid_ = -1;
     std::optional<int> exit_;
 };

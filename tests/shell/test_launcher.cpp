@@ -23,6 +23,7 @@
 #include "shell/application.h"
 #include "shell/splash_form.h"
 #include "support/core_rig.h"
+#include "support/private_home.h"
 
 namespace bw {
 namespace {
@@ -677,8 +678,7 @@ TEST(About, ShowsModelesslyAndComesBackAfterEachCloseOfItsCloseBox) {
 }  // namespace bw
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
+    bw::test::IsolateFromCallersSession();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
