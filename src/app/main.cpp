@@ -14,6 +14,7 @@
 #include "shell/about_form.h"
 #include "shell/application.h"
 #include "shell/file_settings_store.h"
+#include "shell/game_controllers.h"
 #include "shell/sdl_sound_library.h"
 #include "shell/splash_form.h"
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     bw::SplashForm splash(handheld, driver, &form1, &about, piccina);
     form1.SetPopupMenu(splash.PM_Menu);
     form1.SetLauncher(&splash);
+    bw::GameControllers controllers(handheld, driver, form1);
 
     form1.show();
     splash.show();

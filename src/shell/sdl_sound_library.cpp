@@ -1,51 +1,15 @@
 #include "shell/sdl_sound_library.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
-#include <dlfcn.h>
-
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "shell/sdl_library.h"
+
 namespace bw {
 
-namespace {
-
-// SDL and its mixer are opened when sound is first needed instead of being linked: the
-// mixer brings some forty libraries with it (decoders, a synthesizer, sound servers),
-// which would cost every start about 15 ms, and a run without sound never needs them.
-#define BW_SDL_CALLS(X)                                                                        \
-    X(SDL_SetHint) X(SDL_InitSubSystem) X(SDL_QuitSubSystem) X(SDL_AudioInit) X(SDL_AudioQuit) \
-    X(SDL_getenv) X(SDL_RWFromFile) X(SDL_LoadWAV_RW) X(SDL_FreeWAV) X(SDL_BuildAudioCVT)      \
-    X(SDL_ConvertAudio) X(Mix_OpenAudio) X(Mix_CloseAudio) X(Mix_AllocateChannels)             \
-    X(Mix_Volume) X(Mix_QuerySpec) X(Mix_QuickLoad_RAW) X(Mix_FreeChunk) X(Mix_PlayChannelTimed)
-
-struct SdlApi {
-#define BW_POINTER(f) decltype(&::f) f = nullptr;
-    BW_SDL_CALLS(BW_POINTER)
-#undef BW_POINTER
-};
-
-// The functions, or null when the libraries cannot be opened (then there is no sound).
-const SdlApi* Sdl() {
-    static const std::optional<SdlApi> api = []() -> std::optional<SdlApi> {
-        void* lib = ::dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
-        if (!lib) return std::nullopt;
-        SdlApi a;
-#define BW_RESOLVE(f)                                              \
-    a.f = reinterpret_cast<decltype(a.f)>(::dlsym(lib, #f));       \
-    if (!a.f) return std::nullopt;
-        BW_SDL_CALLS(BW_RESOLVE)
-#undef BW_RESOLVE
-        return a;
-    }();
-    return api ? &*api : nullptr;
-}
-
-}  // namespace
+using sdl::Mixer;
+using sdl::Sdl;
 
 // A decoded WAV, kept in its own format so that it can be converted to whatever format
 // the device opens with, whenever it opens.
@@ -66,7 +30,7 @@ constexpr int kOutputDirectSound = 2;
 constexpr int kChannelVolume = MIX_MAX_VOLUME / 5;
 
 void ReleaseChunk(FsoundSample& sample) {
-    if (sample.chunk) Sdl()->Mix_FreeChunk(sample.chunk);  // halts the channels playing it
+    if (sample.chunk) Mixer()->Mix_FreeChunk(sample.chunk);  // halts the channels playing it
     sample.chunk = nullptr;
     sample.converted.clear();
 }
@@ -92,10 +56,10 @@ struct SdlSoundLibrary::State {
     }
 
     bool OpenDevice() {
-        if (Sdl()->Mix_OpenAudio(rate, AUDIO_S16SYS, 2, kChunkFrames) != 0) return false;
+        if (Mixer()->Mix_OpenAudio(rate, AUDIO_S16SYS, 2, kChunkFrames) != 0) return false;
         deviceOpen = true;
-        Sdl()->Mix_AllocateChannels(channels);
-        Sdl()->Mix_Volume(-1, kChannelVolume);
+        Mixer()->Mix_AllocateChannels(channels);
+        Mixer()->Mix_Volume(-1, kChannelVolume);
         for (auto& sample : samples) Convert(*sample);
         return true;
     }
@@ -103,7 +67,7 @@ struct SdlSoundLibrary::State {
     void CloseDevice() {
         if (!deviceOpen) return;
         for (auto& sample : samples) ReleaseChunk(*sample);
-        Sdl()->Mix_CloseAudio();
+        Mixer()->Mix_CloseAudio();
         deviceOpen = false;
     }
 
@@ -112,7 +76,7 @@ struct SdlSoundLibrary::State {
     void Convert(FsoundSample& sample) {
         int freq = 0, devChannels = 0;
         Uint16 format = 0;
-        if (!Sdl()->Mix_QuerySpec(&freq, &format, &devChannels)) return;
+        if (!Mixer()->Mix_QuerySpec(&freq, &format, &devChannels)) return;
         SDL_AudioCVT cvt;
         if (Sdl()->SDL_BuildAudioCVT(&cvt, sample.wav.format, sample.wav.channels, sample.wav.freq, format,
                               static_cast<Uint8>(devChannels), freq) < 0)
@@ -126,7 +90,7 @@ struct SdlSoundLibrary::State {
             return;
         }
         sample.converted.resize(static_cast<std::size_t>(cvt.len_cvt));
-        sample.chunk = Sdl()->Mix_QuickLoad_RAW(sample.converted.data(),
+        sample.chunk = Mixer()->Mix_QuickLoad_RAW(sample.converted.data(),
                                          static_cast<Uint32>(sample.converted.size()));
     }
 
@@ -144,11 +108,9 @@ SdlSoundLibrary::~SdlSoundLibrary() {
 
 bool SdlSoundLibrary::FSOUND_Init(int mixrate, int maxsoftwarechannels, unsigned /*flags*/) {
     if (s_->audioInit) return true;
-    if (!Sdl()) return false;
+    if (!Mixer()) return false;
     s_->rate = mixrate;
     s_->channels = maxsoftwarechannels;
-    // Without this SDL takes over SIGINT and SIGTERM and the program ignores Ctrl+C.
-    Sdl()->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     s_->audioInit = Sdl()->SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     return s_->audioInit;
 }
@@ -174,7 +136,7 @@ Sample SdlSoundLibrary::FSOUND_Sample_Load(int /*index*/, const char* name, unsi
     auto sample = std::make_unique<FsoundSample>();
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    const SdlApi* sdl = Sdl();
+    const sdl::Api* sdl = Mixer() ? Sdl() : nullptr;
     if (!sdl ||
         !sdl->SDL_LoadWAV_RW(sdl->SDL_RWFromFile(name, "rb"), 1, &sample->wav, &buffer, &length))
         return nullptr;
@@ -189,7 +151,7 @@ int SdlSoundLibrary::FSOUND_PlaySound(int channel, Sample sample) {
     if (!sample || !s_->deviceOpen) return -1;
     const auto it = s_->Find(sample);
     if (it == s_->samples.end() || !(*it)->chunk) return -1;
-    return Sdl()->Mix_PlayChannelTimed(channel, (*it)->chunk, 0, -1);
+    return Mixer()->Mix_PlayChannelTimed(channel, (*it)->chunk, 0, -1);
 }
 
 void SdlSoundLibrary::FSOUND_Sample_Free(Sample sample) {

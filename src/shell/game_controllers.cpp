@@ -1,0 +1,230 @@
+#include "shell/game_controllers.h"
+
+#include <algorithm>
+#include <bitset>
+#include <cstdio>
+#include <optional>
+
+#include "shell/sdl_library.h"
+
+namespace bw {
+
+using sdl::Sdl;
+
+namespace {
+
+// The left stick acts past half-way and lets go once back inside three eighths, so that a
+// stick held near half-way does not chatter between press and release.
+constexpr int kStickPress = 16384;
+constexpr int kStickRelease = 12288;
+
+}  // namespace
+
+struct GameControllers::Pad {
+    SDL_GameController* handle = nullptr;
+    SDL_JoystickID id = -1;
+    std::bitset<kInputCount> held;
+};
+
+GameControllers::Action GameControllers::actionOf(Input input) {
+    switch (input) {
+        case Input::DpadLeft:
+        case Input::StickLeft: return Action::Left;
+        case Input::DpadRight:
+        case Input::StickRight: return Action::Right;
+        case Input::South: return Action::Ctrl;
+        case Input::East: return Action::Alt;
+        case Input::Start: return Action::GameA;
+        case Input::Back: return Action::GameB;
+        case Input::North: return Action::Time;
+    }
+    return Action::Time;
+}
+
+namespace {
+
+template <class Enum>
+std::size_t slot(Enum e) {
+    return static_cast<std::size_t>(e);
+}
+
+}  // namespace
+
+GameControllers::GameControllers(Handheld& handheld, Dispatcher& dispatcher, const QWidget& window)
+    : handheld_(handheld), dispatcher_(dispatcher), window_(window) {
+    timer_.setInterval(kPollMs);
+    connect(&timer_, &QTimer::timeout, this, &GameControllers::Poll);
+    connect(&watch_, &JoystickWatch::Changed, this, &GameControllers::Rescan);
+    if (watch_.AnyPresent()) Rescan();
+}
+
+GameControllers::~GameControllers() {
+    for (Pad& pad : pads_) Sdl()->SDL_GameControllerClose(pad.handle);
+    if (sdlStarted_) Sdl()->SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+int GameControllers::OpenCount() const {
+    return static_cast<int>(pads_.size());
+}
+
+void GameControllers::Rescan() {
+    if (!startSdl()) return;
+    settle_.setRemainingTime(kSettleMs);
+    openAll();
+    Poll();
+}
+
+bool GameControllers::startSdl() {
+    if (sdlStarted_) return true;
+    static bool reported = false;
+    const sdl::Api* api = Sdl();
+    if (api && api->SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+        sdlStarted_ = true;
+    } else if (!std::exchange(reported, true)) {
+        std::fprintf(stderr, "Game controllers cannot be used: %s\n",
+                     api ? api->SDL_GetError() : "libSDL2-2.0.so.0 cannot be opened");
+    }
+    return sdlStarted_;
+}
+
+// SDL announces the controllers present when its subsystem starts, but not to a second
+// user of a subsystem already running: look at every device each time.
+void GameControllers::openAll() {
+    for (int i = 0, n = Sdl()->SDL_NumJoysticks(); i < n; ++i) open(i);
+}
+
+void GameControllers::open(int deviceIndex) {
+    const sdl::Api& api = *Sdl();
+    const SDL_JoystickID id = api.SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    if (id < 0 || find(id) || ignored_.count(id)) return;
+    if (!api.SDL_IsGameController(deviceIndex)) {
+        ignored_.insert(id);
+        char guid[33];
+        api.SDL_JoystickGetGUIDString(api.SDL_JoystickGetDeviceGUID(deviceIndex), guid,
+                                      sizeof guid);
+        const char* name = api.SDL_JoystickNameForIndex(deviceIndex);
+        std::fprintf(stderr,
+                     "Game controller \"%s\" ignored: no known button mapping for it (GUID %s; "
+                     "SDL_GAMECONTROLLERCONFIG can give one)\n",
+                     name ? name : "", guid);
+        return;
+    }
+    if (SDL_GameController* handle = api.SDL_GameControllerOpen(deviceIndex))
+        pads_.push_back({handle, id, {}});
+}
+
+void GameControllers::close(int instanceId) {
+    ignored_.erase(instanceId);
+    const auto it = std::find_if(pads_.begin(), pads_.end(),
+                                 [instanceId](const Pad& p) { return p.id == instanceId; });
+    if (it == pads_.end()) return;
+    // A controller pulled out mid-press leaves nothing held down. SDL lets go of its
+    // buttons and stick first; this keeps the count of holds right whatever it sends.
+    releaseAll(*it);
+    Sdl()->SDL_GameControllerClose(it->handle);
+    pads_.erase(it);
+}
+
+GameControllers::Pad* GameControllers::find(int instanceId) {
+    for (Pad& pad : pads_)
+        if (pad.id == instanceId) return &pad;
+    return nullptr;
+}
+
+void GameControllers::Poll() {
+    if (!sdlStarted_) return;
+    SDL_Event e;
+    while (Sdl()->SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_JOYDEVICEADDED: open(e.jdevice.which); break;
+            case SDL_JOYDEVICEREMOVED: close(e.jdevice.which); break;
+            case SDL_CONTROLLERBUTTONDOWN: button(e.cbutton.which, e.cbutton.button, true); break;
+            case SDL_CONTROLLERBUTTONUP: button(e.cbutton.which, e.cbutton.button, false); break;
+            case SDL_CONTROLLERAXISMOTION:
+                if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stick(e.caxis.which, e.caxis.value);
+                break;
+            default: break;
+        }
+    }
+    updatePolling();
+}
+
+void GameControllers::updatePolling() {
+    if (pads_.empty() && settle_.hasExpired())
+        timer_.stop();
+    else if (!timer_.isActive())
+        timer_.start();
+}
+
+void GameControllers::button(int instanceId, int sdlButton, bool down) {
+    Pad* pad = find(instanceId);
+    if (!pad) return;
+    std::optional<Input> input;
+    switch (sdlButton) {
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: input = Input::DpadLeft; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: input = Input::DpadRight; break;
+        case SDL_CONTROLLER_BUTTON_A: input = Input::South; break;
+        case SDL_CONTROLLER_BUTTON_B: input = Input::East; break;
+        case SDL_CONTROLLER_BUTTON_START: input = Input::Start; break;
+        case SDL_CONTROLLER_BUTTON_BACK: input = Input::Back; break;
+        case SDL_CONTROLLER_BUTTON_Y: input = Input::North; break;
+        default: return;
+    }
+    down ? press(*pad, *input) : release(*pad, *input);
+}
+
+void GameControllers::stick(int instanceId, int value) {
+    Pad* pad = find(instanceId);
+    if (!pad) return;
+    if (value > -kStickRelease) release(*pad, Input::StickLeft);
+    if (value < kStickRelease) release(*pad, Input::StickRight);
+    if (value < -kStickPress) press(*pad, Input::StickLeft);
+    if (value > kStickPress) press(*pad, Input::StickRight);
+}
+
+// A press counts only while the handheld's window is active, as a key would reach it; a
+// release always passes, so that every press that acted is matched.
+void GameControllers::press(Pad& pad, Input input) {
+    if (pad.held[slot(input)] || !window_.isActiveWindow()) return;
+    pad.held[slot(input)] = true;
+    if (holds_[slot(actionOf(input))]++ == 0) act(actionOf(input), true);
+}
+
+void GameControllers::release(Pad& pad, Input input) {
+    if (!pad.held[slot(input)]) return;
+    pad.held[slot(input)] = false;
+    if (--holds_[slot(actionOf(input))] == 0) act(actionOf(input), false);
+}
+
+void GameControllers::releaseAll(Pad& pad) {
+    for (std::size_t i = 0; i < kInputCount; ++i) release(pad, Input(i));
+}
+
+void GameControllers::act(Action action, bool down) {
+    Handheld& h = handheld_;
+    const auto key = [&h, down](std::uint16_t code) {
+        down ? h.FormKeyDown(code) : h.FormKeyUp(code);
+    };
+    dispatcher_.Dispatch([&] {
+        switch (action) {
+            case Action::Left: key(kKeyLeft); break;
+            case Action::Right: key(kKeyRight); break;
+            case Action::Ctrl: key(kKeyCtrl); break;
+            case Action::Alt: key(kKeyAlt); break;
+            case Action::GameA:
+                down ? h.Puls_GameAMouseDown(MouseButton::Left)
+                     : h.Puls_GameAMouseUp(MouseButton::Left);
+                break;
+            case Action::GameB:
+                down ? h.Puls_GameBMouseDown(MouseButton::Left)
+                     : h.Puls_GameBMouseUp(MouseButton::Left);
+                break;
+            case Action::Time:
+                down ? h.Puls_TimeMouseDown(MouseButton::Left)
+                     : h.Puls_TimeMouseUp(MouseButton::Left);
+                break;
+        }
+    });
+}
+
+}  // namespace bw
