@@ -56,6 +56,7 @@ public:
     Program& operator=(const Program&) = delete;
 
     bool Running();
+    int Pid() const { return pid_; }
     // Waits for the program to end; its exit code, or nullopt after `timeout`.
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
     std::filesystem::path SettingsFile() const;

@@ -13,6 +13,7 @@
 
 #include "game/play_rig.h"
 #include "shell/game_controllers.h"
+#include "support/private_home.h"
 
 namespace bw {
 namespace {
@@ -438,8 +439,7 @@ TEST(Focus, PressesCountOnlyWhileTheHandheldsWindowIsActiveAndReleasesAlways) {
 }  // namespace bw
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
+    bw::test::IsolateFromCallersSession();
     QApplication app(argc, argv);
     // Virtual controllers need SDL's joystick subsystem; the test holds it for its run.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
