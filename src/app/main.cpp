@@ -81,5 +81,8 @@ int main(int argc, char** argv) {
     QObject::connect(&form1, &bw::Form1::FirstPainted, &app,
                      [&assets] { QApplication::setWindowIcon(applicationIcon(assets)); },
                      Qt::QueuedConnection);
+    // Opening SDL for a controller already plugged in takes some 13 ms: after it, too.
+    QObject::connect(&form1, &bw::Form1::FirstPainted, &controllers,
+                     &bw::GameControllers::TakeThosePluggedIn, Qt::QueuedConnection);
     return QApplication::exec();
 }

@@ -55,7 +55,6 @@ GameControllers::GameControllers(Handheld& handheld, Dispatcher& dispatcher, con
     timer_.setInterval(kPollMs);
     connect(&timer_, &QTimer::timeout, this, &GameControllers::Poll);
     connect(&watch_, &JoystickWatch::Changed, this, &GameControllers::Rescan);
-    if (watch_.AnyPresent()) Rescan();
 }
 
 GameControllers::~GameControllers() {
@@ -65,6 +64,10 @@ GameControllers::~GameControllers() {
 
 int GameControllers::OpenCount() const {
     return static_cast<int>(pads_.size());
+}
+
+void GameControllers::TakeThosePluggedIn() {
+    if (watch_.AnyPresent()) Rescan();
 }
 
 void GameControllers::Rescan() {

@@ -34,6 +34,9 @@ class GameControllers final : public QObject {
     GameControllers(const GameControllers&) = delete;
     GameControllers& operator=(const GameControllers&) = delete;
 
+    // Takes the controllers plugged in before the program started; later ones come by
+    // themselves.
+    void TakeThosePluggedIn();
     // A controller may have come or gone: SDL is opened if need be and read for a while.
     void Rescan();
     // Reads what SDL has queued; the poll timer calls it while SDL is being read.

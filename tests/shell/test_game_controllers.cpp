@@ -11,8 +11,12 @@
 #include <algorithm>
 #include <sstream>
 
+#include "app/form1.h"
+#include "app/qt_driver.h"
 #include "game/play_rig.h"
+#include "shell/file_settings_store.h"
 #include "shell/game_controllers.h"
+#include "shell/sdl_sound_library.h"
 #include "support/private_home.h"
 
 namespace bw {
@@ -271,6 +275,55 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Controller, Mapping, ::testing::ValuesIn(kCases), test::CaseName{});
+
+// The program's own path: the handheld's window, the real-time driver and the poll timer. A
+// controller's press leaves the window drawn as the key's press does.
+TEST(FrontEnd, APressRepaintsTheWindowAsTheKeyDoes) {
+    test::TempDir dir;
+    QtDriver driver;
+    test::ScriptedRandom random;
+    test::SetWallClock clock;
+    SdlSoundLibrary sound;
+    FileSettingsStore store{dir.path() / "Brindlewick.reg"};
+    Handheld h{{driver.scheduler(), random, clock, sound, store}};
+    Form1 form{h, driver, LoadPictures(AssetDir()), LoadWindowShape(AssetDir())};
+    form.move(0, 0);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    GameControllers controllers(h, driver, form);
+    VirtualPad pad;
+    controllers.Rescan();
+
+    struct Step {
+        int button;
+        Qt::Key key;
+        Button picture;
+    };
+    for (const Step& s :
+         {Step{SDL_CONTROLLER_BUTTON_A, Qt::Key_Control, Button::Puls_Fire},
+          Step{SDL_CONTROLLER_BUTTON_B, Qt::Key_Alt, Button::Puls_Fire2},
+          Step{SDL_CONTROLLER_BUTTON_DPAD_LEFT, Qt::Key_Left, Button::Puls_Left},
+          Step{SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Qt::Key_Right, Button::Puls_Right}}) {
+        SCOPED_TRACE(Info(s.picture).name);
+        QTest::keyPress(&form, s.key);
+        QTest::qWait(20);
+        const QImage byKey = form.grab().toImage();
+        QTest::keyRelease(&form, s.key);
+        QTest::qWait(20);
+        const QImage atRest = form.grab().toImage();
+
+        pad.Button(s.button, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !h.panel.Shown(s.picture); }, 1000));
+        QTest::qWait(20);
+        EXPECT_EQ(form.grab().toImage(), byKey);
+        EXPECT_NE(byKey, atRest);
+        pad.Button(s.button, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return h.panel.Shown(s.picture); }, 1000));
+        QTest::qWait(20);
+        EXPECT_EQ(form.grab().toImage(), atRest);
+    }
+}
 
 TEST(HotPlug, AControllerPluggedInAndOutWhileRunningIsTakenAndLetGo) {
     PlayRig rig;
