@@ -4,6 +4,8 @@
 #include <bitset>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "shell/sdl_library.h"
 
@@ -17,6 +19,19 @@ namespace {
 // stick held near half-way does not chatter between press and release.
 constexpr int kStickPress = 16384;
 constexpr int kStickRelease = 12288;
+
+template <class Enum>
+std::size_t slot(Enum e) {
+    return static_cast<std::size_t>(e);
+}
+
+// A device names itself: keep its name from writing control sequences to a terminal.
+std::string printable(const char* name) {
+    std::string out = name ? name : "";
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return out;
+}
 
 }  // namespace
 
@@ -40,15 +55,6 @@ GameControllers::Action GameControllers::actionOf(Input input) {
     }
     return Action::Time;
 }
-
-namespace {
-
-template <class Enum>
-std::size_t slot(Enum e) {
-    return static_cast<std::size_t>(e);
-}
-
-}  // namespace
 
 GameControllers::GameControllers(Handheld& handheld, Dispatcher& dispatcher, const QWidget& window)
     : handheld_(handheld), dispatcher_(dispatcher), window_(window) {
@@ -105,11 +111,10 @@ void GameControllers::open(int deviceIndex) {
         char guid[33];
         api.SDL_JoystickGetGUIDString(api.SDL_JoystickGetDeviceGUID(deviceIndex), guid,
                                       sizeof guid);
-        const char* name = api.SDL_JoystickNameForIndex(deviceIndex);
         std::fprintf(stderr,
                      "Game controller \"%s\" ignored: no known button mapping for it (GUID %s; "
                      "SDL_GAMECONTROLLERCONFIG can give one)\n",
-                     name ? name : "", guid);
+                     printable(api.SDL_JoystickNameForIndex(deviceIndex)).c_str(), guid);
         return;
     }
     if (SDL_GameController* handle = api.SDL_GameControllerOpen(deviceIndex))

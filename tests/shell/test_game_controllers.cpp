@@ -45,9 +45,15 @@ QWidget& ActiveWindow() {
 // A controller plugged into SDL for the test's lifetime.
 class VirtualPad {
   public:
-    explicit VirtualPad(SDL_JoystickType type = SDL_JOYSTICK_TYPE_GAMECONTROLLER) {
-        const int index = SDL_JoystickAttachVirtual(type, SDL_CONTROLLER_AXIS_MAX,
-                                                    SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1, 0);
+    explicit VirtualPad(SDL_JoystickType type = SDL_JOYSTICK_TYPE_GAMECONTROLLER,
+                        const char* name = nullptr) {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = Uint16(type);
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
+        desc.name = name;
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
         if (index < 0) throw std::runtime_error(SDL_GetError());
         joystick_ = SDL_JoystickOpen(index);
         if (!joystick_) throw std::runtime_error(SDL_GetError());
@@ -424,18 +430,19 @@ TEST(Unmapped, AControllerWithNoKnownMappingIsIgnoredWithOneLine) {
     setUp(rig, From::Play);
     DirectDispatcher dispatcher;
     GameControllers controllers(rig.h, dispatcher, ActiveWindow());
-    VirtualPad unknown(SDL_JOYSTICK_TYPE_UNKNOWN);
+    VirtualPad unknown(SDL_JOYSTICK_TYPE_UNKNOWN, "Pad \x1b[2J");
     ::testing::internal::CaptureStderr();
     controllers.Rescan();
-    for (int button = 0; button < 4; ++button) unknown.Button(button, true);
+    for (int button = 0; button <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT; ++button)
+        unknown.Button(button, true);
     unknown.StickX(-32768);
     controllers.Poll();
     controllers.Rescan();  // seen again: still one line
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(controllers.OpenCount(), 0);
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_NE(err.find("\"Virtual Joystick\" ignored: no known button mapping"), std::string::npos)
-        << err;
+    EXPECT_EQ(err.rfind("Game controller \"Pad ?[2J\" ignored: no known button mapping", 0), 0u)
+        << "named, with its control characters made harmless: " << err;
     EXPECT_EQ(rig.log, std::vector<std::string>{}) << "its buttons reach nothing";
 
     // A mapped controller beside it works.
