@@ -81,8 +81,9 @@ int main(int argc, char** argv) {
     QObject::connect(&form1, &bw::Form1::FirstPainted, &app,
                      [&assets] { QApplication::setWindowIcon(applicationIcon(assets)); },
                      Qt::QueuedConnection);
-    // Opening SDL for a controller already plugged in takes some 13 ms: after it, too.
+    // Looking for controllers, and opening SDL for one already plugged in (some 13 ms),
+    // follow the first paint too.
     QObject::connect(&form1, &bw::Form1::FirstPainted, &controllers,
-                     &bw::GameControllers::TakeThosePluggedIn, Qt::QueuedConnection);
+                     &bw::GameControllers::Start, Qt::QueuedConnection);
     return QApplication::exec();
 }

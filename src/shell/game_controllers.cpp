@@ -60,7 +60,6 @@ GameControllers::GameControllers(Handheld& handheld, Dispatcher& dispatcher, con
     : handheld_(handheld), dispatcher_(dispatcher), window_(window) {
     timer_.setInterval(kPollMs);
     connect(&timer_, &QTimer::timeout, this, &GameControllers::Poll);
-    connect(&watch_, &JoystickWatch::Changed, this, &GameControllers::Rescan);
 }
 
 GameControllers::~GameControllers() {
@@ -72,8 +71,11 @@ int GameControllers::OpenCount() const {
     return static_cast<int>(pads_.size());
 }
 
-void GameControllers::TakeThosePluggedIn() {
-    if (watch_.AnyPresent()) Rescan();
+void GameControllers::Start() {
+    if (watch_) return;
+    watch_ = std::make_unique<JoystickWatch>();
+    connect(watch_.get(), &JoystickWatch::Changed, this, &GameControllers::Rescan);
+    if (watch_->AnyPresent()) Rescan();
 }
 
 void GameControllers::Rescan() {

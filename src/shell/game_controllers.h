@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -34,9 +35,8 @@ class GameControllers final : public QObject {
     GameControllers(const GameControllers&) = delete;
     GameControllers& operator=(const GameControllers&) = delete;
 
-    // Takes the controllers plugged in before the program started; later ones come by
-    // themselves.
-    void TakeThosePluggedIn();
+    // Takes the controllers plugged in now and watches for those plugged in later.
+    void Start();
     // A controller may have come or gone: SDL is opened if need be and read for a while.
     void Rescan();
     // Reads what SDL has queued; the poll timer calls it while SDL is being read.
@@ -79,7 +79,7 @@ class GameControllers final : public QObject {
     Handheld& handheld_;
     Dispatcher& dispatcher_;
     const QWidget& window_;
-    JoystickWatch watch_;
+    std::unique_ptr<JoystickWatch> watch_;
     QTimer timer_;
     QDeadlineTimer settle_;
     bool sdlStarted_ = false;
