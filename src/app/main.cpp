@@ -9,6 +9,7 @@
 #include "app/form1.h"
 #include "app/pictures.h"
 #include "app/qt_driver.h"
+#include "app/x11_keyboard.h"
 #include "core/random.h"
 #include "core/wall_clock.h"
 #include "shell/about_form.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("brindlewick"));
     QApplication::setQuitOnLastWindowClosed(false);
+    bw::AskForDetectableAutoRepeat();
     const QString title = QString::fromUtf8(bw::kApplicationTitle);
 
     const QDir assets = bw::AssetDir();
