@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,6 +10,7 @@
 #include <QPaintEvent>
 #include <QLoggingCategory>
 #include <QToolTip>
+#include <QWindow>
 
 #include "app/help_cursor.h"
 #include "shell/application.h"
@@ -55,6 +57,12 @@ std::optional<Button> pictureOf(Control c) {
     }
 }
 
+// A Wayland compositor places and moves windows itself and ignores move(); it draws a
+// window's whole rectangle unless the pixels outside the outline are transparent.
+bool onWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 bool isGameOrTime(Control c) {
     return c == Control::Puls_GameA || c == Control::Puls_GameB || c == Control::Puls_Time;
 }
@@ -89,7 +97,10 @@ Form1::Form1(Handheld& handheld, Dispatcher& dispatcher, Pictures pictures, cons
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
     setFixedSize(kWindowRect.width, kWindowRect.height);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    if (onWayland())
+        setAttribute(Qt::WA_TranslucentBackground);  // the mask then only shapes the input
+    else
+        setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_StaticContents);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -134,7 +145,10 @@ void Form1::paintEvent(QPaintEvent* event) {
     for (const QRect& r : event->region()) paintedArea_ += qint64(r.width()) * r.height();
     const QRect clip = event->rect();
     QPainter p(this);
-    p.drawImage(clip, pictures_.base, clip);
+    // The body may be drawn for a larger scale: its source rectangle is in its own pixels.
+    const qreal ratio = pictures_.base.devicePixelRatio();
+    p.drawImage(QRectF(clip), pictures_.base,
+                QRectF(QPointF(clip.topLeft()) * ratio, QSizeF(clip.size()) * ratio));
     for (std::size_t i = 0; i < kButtonCount; ++i) {
         const QRect r = toQRect(kButtons[i].rect);
         if (handheld_.panel.Shown(Button(i)) && r.intersects(clip))
@@ -166,6 +180,13 @@ void Form1::mousePressEvent(QMouseEvent* event) {
             default: Im_BaseMouseDown(c, pos); break;
         }
     });
+    // The compositor drags the window itself and keeps the pointer until the drop, so no
+    // move or release of this press reaches the window.
+    if (*button == MouseButton::Left && !isGameOrTime(c) && startCompositorMove()) pressed_.reset();
+}
+
+bool Form1::startCompositorMove() {
+    return onWayland() && windowHandle() && windowHandle()->startSystemMove();
 }
 
 void Form1::mouseReleaseEvent(QMouseEvent* event) {

@@ -59,6 +59,8 @@ private:
     void Im_BaseMouseDown(Control sender, QPoint windowPos);
     void Im_BaseMouseMove(Control sender, QPoint windowPos, Qt::MouseButtons held);
     void updateCursor(QPoint p);
+    // Where the platform moves windows itself (Wayland): starts its move; false elsewhere.
+    bool startCompositorMove();
 
     Handheld& handheld_;
     Dispatcher& dispatcher_;

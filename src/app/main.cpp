@@ -2,13 +2,21 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <utility>
+#include <variant>
 
+#include "app/command_line.h"
 #include "app/form1.h"
 #include "app/pictures.h"
 #include "app/qt_driver.h"
+#include "app/scale.h"
 #include "app/x11_keyboard.h"
 #include "core/random.h"
 #include "core/wall_clock.h"
@@ -28,12 +36,37 @@ QIcon applicationIcon(const QDir& assets) {
     return icon;
 }
 
+// Every window is drawn at a whole-number scale: the one asked for exactly, whatever the
+// desktop's own factor, else the desktop's factor rounded (1.5 gives 2). The toolkit takes
+// the scale only before it starts.
+void requestScale(std::optional<int> scale) {
+    if (scale) {
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(*scale));
+    } else {
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+            Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    }
+}
+
+// The pictures are drawn for the scale of the screen the handheld comes to at PLAY.
+int pictureScale() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return bw::WholeScale(screen ? screen->devicePixelRatio() : 1.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Every place and size is in screen pixels, whatever the desktop's scaling.
-    if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    const auto parsed = bw::ParseCommandLine({argv, argv + argc});
+    if (const auto* message = std::get_if<std::string>(&parsed)) {
+        std::fprintf(stderr, "%s\n", message->c_str());
+        return 2;
+    }
+    const bw::ScaleChoice choice =
+        bw::ChooseScale(std::get<bw::CommandLine>(parsed), std::getenv("BRINDLEWICK_SCALE"));
+    if (!choice.warning.empty()) std::fprintf(stderr, "%s\n", choice.warning.c_str());
+    requestScale(choice.scale);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("brindlewick"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -44,7 +77,7 @@ int main(int argc, char** argv) {
     bw::Pictures pictures;
     QRegion shape;
     try {
-        pictures = bw::LoadPictures(assets);
+        pictures = bw::LoadPictures(assets, pictureScale());
         shape = bw::LoadWindowShape(assets);
     } catch (const bw::AssetError& e) {
         const QString message =
@@ -72,12 +105,12 @@ int main(int argc, char** argv) {
     form1.SetLauncher(&splash);
     bw::GameControllers controllers(handheld, driver, form1);
 
-    form1.show();
+    // The handheld stays unmapped until PLAY: a window manager would pull it from its place
+    // beyond the screen's corner into view, a taskbar would list it, and a Wayland
+    // compositor places every window it is shown. Its first activation, which brings the
+    // launcher, runs once the event loop is up.
     splash.show();
     splash.raise();
-    // A window manager activates the shown main window; without one (a bare X server)
-    // nothing would, and a later click would bring the launcher back after PLAY. The
-    // first activation runs once the event loop is up, whichever comes first.
     QTimer::singleShot(0, &form1, &bw::Form1::FormActivate);
     // Decoding the icon's six sizes would hold up the first paint; it follows right after.
     QObject::connect(&form1, &bw::Form1::FirstPainted, &app,

@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 
 #include "app/region_data.h"
+#include "app/scale.h"
 
 namespace bw {
 
@@ -83,12 +84,14 @@ JpegResult decodeJpeg(const QByteArray& data, int width, int height, uchar* pixe
     return JpegResult::Decoded;
 }
 
-QImage readJpeg(const QString& file, const Rect& size) {
+// A picture drawn for `scale`: `scale` times the size of its place, in device pixels.
+QImage readJpeg(const QString& file, const Rect& place, int scale) {
     const QByteArray data = readFile(file);
+    const Rect size{0, 0, place.width * scale, place.height * scale};
     QImage image(size.width, size.height, QImage::Format_RGB32);
     QSize found;
     switch (decodeJpeg(data, size.width, size.height, image.bits(), image.bytesPerLine(), &found)) {
-        case JpegResult::Decoded: return image;
+        case JpegResult::Decoded: image.setDevicePixelRatio(scale); return image;
         case JpegResult::WrongSize: checkSize(file, found.width(), found.height(), size); break;
         case JpegResult::Damaged: break;
     }
@@ -137,12 +140,15 @@ QString picturePath(const QDir& assets, std::string_view name, const char* suffi
                                     QString::fromLatin1(suffix)));
 }
 
-void loadJpegs(const QDir& assets, Pictures& p) {
-    p.base = readJpeg(picturePath(assets, "Im_Base", "jpg"), kWindowRect);
-    for (std::size_t i = 0; i < kButtonCount; ++i)
-        p.buttons[i] = readJpeg(picturePath(assets, kButtons[i].name, "jpg"), kButtons[i].rect);
-    p.piccina = readJpeg(picturePath(assets, "Im_Piccina", "jpg"), {27, 56, 200, 133});
-    p.foto = readJpeg(picturePath(assets, "Im_Foto", "jpg"), {9, 9, 252, 84});
+// The pictures drawn from vector art come in one file for each scale.
+void loadJpegs(const QDir& assets, int scale, Pictures& p) {
+    const auto jpeg = [&](std::string_view name, const Rect& place) {
+        return readJpeg(picturePath(assets, ScaledName(name, scale), "jpg"), place, scale);
+    };
+    p.base = jpeg("Im_Base", kWindowRect);
+    for (std::size_t i = 0; i < kButtonCount; ++i) p.buttons[i] = jpeg(kButtons[i].name, kButtons[i].rect);
+    p.piccina = jpeg("Im_Piccina", {27, 56, 200, 133});
+    p.foto = jpeg("Im_Foto", {9, 9, 252, 84});
 }
 
 void loadSegments(const QDir& assets, Pictures& p) {
@@ -160,9 +166,9 @@ QDir AssetDir() {
     return QDir(env.isEmpty() ? QStringLiteral(BW_ASSET_DIR) : QString::fromLocal8Bit(env));
 }
 
-Pictures LoadPictures(const QDir& assets) {
+Pictures LoadPictures(const QDir& assets, int scale) {
     Pictures p;
-    loadJpegs(assets, p);
+    loadJpegs(assets, scale, p);
     loadSegments(assets, p);
     return p;
 }

@@ -30,7 +30,10 @@ struct Pictures {
 // The folder holding pictures/ and shape/: $BRINDLEWICK_ASSETS, else the build's own.
 QDir AssetDir();
 
-Pictures LoadPictures(const QDir& assets);
+// The body, button, launcher and about pictures are read as drawn for `scale` (1 to 4),
+// with that device pixel ratio; segment pictures are 1-bit and drawn at any scale as
+// blocks of their pixels.
+Pictures LoadPictures(const QDir& assets, int scale = 1);
 QRegion LoadWindowShape(const QDir& assets);
 
 }  // namespace bw

@@ -246,6 +246,7 @@ void SplashForm::Puls_PlayClick() {
         const QPoint centre = CentredPosition(primaryScreenSize(), form1_->frameGeometry().size());
         form1_->move(form1_->x(), centre.y());  // top first,
         form1_->move(centre.x(), form1_->y());  // then left
+        form1_->show();  // unmapped until now (where a compositor places windows, it does)
         // The handheld takes the keyboard, as the main window does when its launcher goes.
         form1_->raise();
         form1_->activateWindow();

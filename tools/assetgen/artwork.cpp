@@ -123,6 +123,10 @@ class OutlineMask {
         return x >= 0 && y >= 0 && x < kWidth && y < kHeight &&
                inside_[static_cast<std::size_t>(y * kWidth + x)];
     }
+    // The same outline drawn `scale` times larger: each pixel a block of scale x scale.
+    bool inside(int x, int y, int scale) const {
+        return x >= 0 && y >= 0 && inside(x / scale, y / scale);
+    }
     QPainterPath path() const {
         QPainterPath p;
         for (const RegionRect& r : kOutline)
@@ -145,22 +149,25 @@ QRgb shade(QRgb c, double f) {
 }
 
 // Light from the top left: the outline's upper and left rims catch it, the lower and right
-// rims fall into shade, and the walls of the side slots sit in a little shadow.
-void mouldEdges(QImage& body, const OutlineMask& mask) {
+// rims fall into shade, and the walls of the side slots sit in a little shadow. Widths are
+// in the handheld's pixels, so at a larger scale the same light falls over more pixels.
+void mouldEdges(QImage& body, const OutlineMask& mask, int scale) {
     const QImage flat = body.copy();
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            if (!mask.inside(x, y)) continue;
+    const auto in = [&](int x, int y) { return mask.inside(x, y, scale); };
+    const double n = scale;
+    for (int y = 0; y < kHeight * scale; ++y)
+        for (int x = 0; x < kWidth * scale; ++x) {
+            if (!in(x, y)) continue;
             QRgb c = flat.pixel(x, y);
-            const bool rim = !mask.inside(x - 1, y) || !mask.inside(x + 1, y) ||
-                             !mask.inside(x, y - 1) || !mask.inside(x, y + 1);
-            for (int d = 1; d <= 3; ++d) {
-                if (!mask.inside(x - d, y - d)) {
-                    c = mix(c, qRgb(255, 255, 255), 0.30 - 0.08 * d);
+            const bool rim = !in(x - scale, y) || !in(x + scale, y) || !in(x, y - scale) ||
+                             !in(x, y + scale);
+            for (int d = 1; d <= 3 * scale; ++d) {
+                if (!in(x - d, y - d)) {
+                    c = mix(c, qRgb(255, 255, 255), 0.30 - 0.08 * d / n);
                     break;
                 }
-                if (!mask.inside(x + d, y + d)) {
-                    c = mix(c, qRgb(0, 0, 0), 0.42 - 0.1 * d);
+                if (!in(x + d, y + d)) {
+                    c = mix(c, qRgb(0, 0, 0), 0.42 - 0.1 * d / n);
                     break;
                 }
             }
@@ -170,12 +177,15 @@ void mouldEdges(QImage& body, const OutlineMask& mask) {
     // Slot floors: a row narrower than the full-width rows is inside a slot.
     for (const RegionRect& r : kOutline) {
         if (r.top < 40 || r.bottom > 320) continue;
-        for (int y = r.top; y < r.bottom; ++y) {
-            for (int d = 0; d < 4 && r.left > 3; ++d)
-                body.setPixel(r.left + d, y, shade(body.pixel(r.left + d, y), 0.80 + 0.05 * d));
-            for (int d = 0; d < 4 && r.right < 540; ++d)
-                body.setPixel(r.right - 1 - d, y,
-                              shade(body.pixel(r.right - 1 - d, y), 0.80 + 0.05 * d));
+        for (int y = r.top * scale; y < r.bottom * scale; ++y) {
+            for (int d = 0; d < 4 * scale && r.left > 3; ++d) {
+                const int x = r.left * scale + d;
+                body.setPixel(x, y, shade(body.pixel(x, y), 0.80 + 0.05 * d / n));
+            }
+            for (int d = 0; d < 4 * scale && r.right < 540; ++d) {
+                const int x = r.right * scale - 1 - d;
+                body.setPixel(x, y, shade(body.pixel(x, y), 0.80 + 0.05 * d / n));
+            }
         }
     }
 }
@@ -200,7 +210,8 @@ std::vector<std::pair<Rect, const QImage*>> displayPictures(
     return out;
 }
 
-void printImprint(QImage& body, const std::array<QImage, kSegmentCount>& segments) {
+// Each segment pixel's imprint is a block of scale x scale, as the lit segment is drawn.
+void printImprint(QImage& body, const std::array<QImage, kSegmentCount>& segments, int scale) {
     std::vector<bool> done(static_cast<std::size_t>(kWidth * kHeight), false);
     for (const auto& [rect, picture] : displayPictures(segments))
         for (int y = 0; y < rect.height; ++y)
@@ -209,7 +220,9 @@ void printImprint(QImage& body, const std::array<QImage, kSegmentCount>& segment
                 const auto at = static_cast<std::size_t>(by * kWidth + bx);
                 if (done[at] || !isBlack(*picture, x, y)) continue;
                 done[at] = true;
-                body.setPixel(bx, by, shade(body.pixel(bx, by), kImprintShade));
+                for (int v = by * scale; v < (by + 1) * scale; ++v)
+                    for (int u = bx * scale; u < (bx + 1) * scale; ++u)
+                        body.setPixel(u, v, shade(body.pixel(u, v), kImprintShade));
             }
 }
 
@@ -221,18 +234,18 @@ void drawLit(QImage& image, const std::array<QImage, kSegmentCount>& segments) {
                     image.setPixel(rect.left + x, rect.top + y, kLitSegment);
 }
 
-// The key pushed into its well: darker, flatter and one pixel lower, the top row showing
-// the well's shadow.
-QImage pressed(const QImage& key) {
+// The key pushed into its well: darker, flatter and one of the handheld's pixels lower, the
+// top row showing the well's shadow.
+QImage pressed(const QImage& key, int scale) {
     QImage out(key.size(), QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
-    for (int y = 0; y + 1 < key.height(); ++y)
+    for (int y = 0; y + scale < key.height(); ++y)
         for (int x = 0; x < key.width(); ++x) {
             const QRgb c = key.pixel(x, y);
             if (qAlpha(c) == 0) continue;
             const QRgb flat = mix(c, qRgb(qGray(c), qGray(c), qGray(c)), 0.15);
             const QRgb dark = shade(flat, 0.74);
-            out.setPixel(x, y + 1,
+            out.setPixel(x, y + scale,
                          qPremultiply(qRgba(qRed(dark), qGreen(dark), qBlue(dark), qAlpha(c))));
         }
     return out;
@@ -301,8 +314,8 @@ QImage opaque(const QImage& image) {
 // rather than shrunk from the full picture, so lettering and edges stay crisp; only the
 // display, a game in play, is scaled down from its segments.
 QImage launcherPicture(const QDir& src, const OutlineMask& mask,
-                       const std::array<QImage, kSegmentCount>& segments) {
-    const QSize size(200, 133);
+                       const std::array<QImage, kSegmentCount>& segments, int pictureScale) {
+    const QSize size = QSize(200, 133) * pictureScale;
     const double scale = static_cast<double>(size.width()) / kWidth;
     QImage out(size, QImage::Format_RGB32);
     out.fill(Qt::black);  // the launcher's background
@@ -322,7 +335,10 @@ QImage launcherPicture(const QDir& src, const OutlineMask& mask,
         openSvg(src.filePath(QStringLiteral("buttons/%1.svg").arg(nameOf(b.name))), sizeOf(b.rect))
             ->render(&p, QRectF(b.rect.left, b.rect.top, b.rect.width, b.rect.height));
 
-    QImage display(kDisplayRect.width, kDisplayRect.height, QImage::Format_ARGB32_Premultiplied);
+    // The display in blocks of the picture's scale, as the handheld draws it at that scale.
+    const int n = pictureScale;
+    QImage display(kDisplayRect.width * n, kDisplayRect.height * n,
+                   QImage::Format_ARGB32_Premultiplied);
     display.fill(Qt::transparent);
     for (const auto& [seg, glyph] : kLauncherScene) {
         const Rect& r = Info(seg).rect;
@@ -330,13 +346,51 @@ QImage launcherPicture(const QDir& src, const OutlineMask& mask,
         for (int y = 0; y < r.height; ++y)
             for (int x = 0; x < r.width; ++x)
                 if (isBlack(picture, x, y))
-                    display.setPixel(r.left - kDisplayRect.left + x, r.top - kDisplayRect.top + y,
-                                     kLitSegment);
+                    for (int v = 0; v < n; ++v)
+                        for (int u = 0; u < n; ++u)
+                            display.setPixel((r.left - kDisplayRect.left + x) * n + u,
+                                             (r.top - kDisplayRect.top + y) * n + v, kLitSegment);
     }
     p.drawImage(
         QRectF(kDisplayRect.left, kDisplayRect.top, kDisplayRect.width, kDisplayRect.height),
         display);
     return out;
+}
+
+// The pictures drawn from vector art, for one scale.
+Artwork::Drawn draw(const QDir& src, const OutlineMask& mask,
+                    const std::array<QImage, kSegmentCount>& segments, int scale) {
+    const QSize size = QSize(kWidth, kHeight) * scale;
+    QImage face(size, QImage::Format_RGB32);
+    face.fill(kSurround);
+    {
+        QPainter p(&face);
+        p.scale(scale, scale);
+        p.setClipPath(mask.path());
+        p.resetTransform();
+        p.drawImage(0, 0,
+                    renderSvg(src.filePath(QStringLiteral("body.svg")), {kWidth, kHeight}, size));
+    }
+    mouldEdges(face, mask, scale);
+    printImprint(face, segments, scale);
+
+    Artwork::Drawn d;
+    d.body = face.copy();
+    for (std::size_t i = 0; i < kButtonCount; ++i) {
+        const ButtonInfo& b = kButtons[i];
+        const QImage key =
+            renderSvg(src.filePath(QStringLiteral("buttons/%1.svg").arg(nameOf(b.name))),
+                      sizeOf(b.rect), sizeOf(b.rect) * scale);
+        const QPoint at = QPoint(b.rect.left, b.rect.top) * scale;
+        QImage rest = face.copy(QRect(at, key.size()));
+        drawOver(rest, key, {0, 0});
+        d.buttons[i] = rest;
+        drawOver(d.body, pressed(key, scale), at);
+    }
+    d.piccina = launcherPicture(src, mask, segments, scale);
+    d.foto = opaque(renderSvg(src.filePath(QStringLiteral("banner.svg")), {252, 84},
+                              QSize(252, 84) * scale));
+    return d;
 }
 
 }  // namespace
@@ -351,30 +405,8 @@ Artwork::Artwork(const QString& sources) : sources_(sources) {
     }
 
     const OutlineMask mask;
-    QImage face(kWidth, kHeight, QImage::Format_RGB32);
-    face.fill(kSurround);
-    {
-        QPainter p(&face);
-        p.setClipPath(mask.path());
-        p.drawImage(0, 0, renderSvg(src.filePath(QStringLiteral("body.svg")), {kWidth, kHeight}));
-    }
-    mouldEdges(face, mask);
-    printImprint(face, segments_);
-
-    body_ = face.copy();
-    for (std::size_t i = 0; i < kButtonCount; ++i) {
-        const ButtonInfo& b = kButtons[i];
-        const QImage key = renderSvg(
-            src.filePath(QStringLiteral("buttons/%1.svg").arg(nameOf(b.name))), sizeOf(b.rect));
-        const QPoint at(b.rect.left, b.rect.top);
-        QImage rest = face.copy(QRect(at, key.size()));
-        drawOver(rest, key, {0, 0});
-        buttons_[i] = rest;
-        drawOver(body_, pressed(key), at);
-    }
-
-    piccina_ = launcherPicture(src, mask, segments_);
-    foto_ = opaque(renderSvg(src.filePath(QStringLiteral("banner.svg")), {252, 84}));
+    for (int scale = 1; scale <= kLargestScale; ++scale)
+        drawn_[static_cast<std::size_t>(scale - 1)] = draw(src, mask, segments_, scale);
 
     const QString icon = src.filePath(QStringLiteral("icon.svg"));
     iconSvg_ = readBytes(icon);
@@ -382,9 +414,10 @@ Artwork::Artwork(const QString& sources) : sources_(sources) {
 }
 
 QImage Artwork::litPanel() const {
-    QImage image = body_.copy();
+    const Drawn& d = drawn_[0];
+    QImage image = d.body.copy();
     for (std::size_t i = 0; i < kButtonCount; ++i)
-        drawOver(image, buttons_[i], {kButtons[i].rect.left, kButtons[i].rect.top});
+        drawOver(image, d.buttons[i], {kButtons[i].rect.left, kButtons[i].rect.top});
     drawLit(image, segments_);
     return image;
 }
@@ -392,16 +425,21 @@ QImage Artwork::litPanel() const {
 void Artwork::writeAll(const QString& outputs) const {
     const QDir out(outputs);
     const QString pictures = out.filePath(QStringLiteral("pictures"));
-    save(body_, pictures + QStringLiteral("/Im_Base.jpg"), "jpeg", kJpegQuality);
-    for (std::size_t i = 0; i < kButtonCount; ++i)
-        save(buttons_[i], pictures + QStringLiteral("/%1.jpg").arg(nameOf(kButtons[i].name)),
-             "jpeg", kJpegQuality);
+    for (int scale = 1; scale <= kLargestScale; ++scale) {
+        const Drawn& d = drawn_[static_cast<std::size_t>(scale - 1)];
+        const auto jpeg = [&](const QImage& image, std::string_view name) {
+            save(image, pictures + QStringLiteral("/%1.jpg").arg(nameOf(ScaledName(name, scale))),
+                 "jpeg", kJpegQuality);
+        };
+        jpeg(d.body, "Im_Base");
+        for (std::size_t i = 0; i < kButtonCount; ++i) jpeg(d.buttons[i], kButtons[i].name);
+        jpeg(d.piccina, "Im_Piccina");
+        jpeg(d.foto, "Im_Foto");
+    }
     for (std::size_t i = 0; i < kSegmentCount; ++i)
         if (!segments_[i].isNull())
             saveBytes(monoBmp(segments_[i]),
                       pictures + QStringLiteral("/%1.bmp").arg(nameOf(kSegments[i].name)));
-    save(piccina_, pictures + QStringLiteral("/Im_Piccina.jpg"), "jpeg", kJpegQuality);
-    save(foto_, pictures + QStringLiteral("/Im_Foto.jpg"), "jpeg", kJpegQuality);
 
     saveBytes(iconSvg_, out.filePath(QStringLiteral("icons/brindlewick.svg")));
     for (std::size_t i = 0; i < kIconSizes.size(); ++i)

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/scale.h"
 #include "panel/layout.h"
 
 namespace bw::assetgen {
@@ -26,19 +27,24 @@ class Artwork {
     // The body with every segment lit, as the program shows it right after creation.
     void writePreview(const QString& file) const;
 
-    const QImage& body() const { return body_; }
+    // What is drawn again from the vector sources for each scale.
+    struct Drawn {
+        QImage body;
+        std::array<QImage, kButtonCount> buttons;
+        QImage piccina;
+        QImage foto;
+    };
+
+    const QImage& body() const { return drawn_[0].body; }
     const QImage& segment(Seg s) const { return segments_[Index(s)]; }
-    const QImage& button(Button b) const { return buttons_[Index(b)]; }
+    const QImage& button(Button b) const { return drawn_[0].buttons[Index(b)]; }
 
   private:
     QImage litPanel() const;
 
     QString sources_;
     std::array<QImage, kSegmentCount> segments_;  // Format_Mono, null without own picture
-    std::array<QImage, kButtonCount> buttons_;
-    QImage body_;
-    QImage piccina_;
-    QImage foto_;
+    std::array<Drawn, kLargestScale> drawn_;      // for the scales 1 to kLargestScale
     QByteArray iconSvg_;
     std::vector<QImage> icons_;
 };
