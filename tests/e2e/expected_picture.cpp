@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/region_data.h"
+#include "app/scale.h"
 
 namespace bw::e2e {
 
@@ -20,12 +21,21 @@ QImage load(const QString& file) {
 }
 }  // namespace
 
-QImage ComposeExpected(const PanelModel& panel) {
-    QImage out = load(pictureFile("Im_Base", "jpg")).convertToFormat(QImage::Format_RGB32);
+// At a scale above 1 the pictures drawn for it are used as they are, and every segment
+// pixel becomes a block of scale x scale, as a 1-bit picture enlarged without smoothing.
+QImage ComposeExpected(const PanelModel& panel, int scale) {
+    // In device pixels: the reader would give "@2x" files a pixel ratio of 2.
+    const auto picture = [scale](std::string_view name) {
+        QImage image = load(pictureFile(ScaledName(name, scale), "jpg"));
+        image.setDevicePixelRatio(1);
+        return image;
+    };
+    QImage out = picture("Im_Base").convertToFormat(QImage::Format_RGB32);
     QPainter p(&out);
     for (const ButtonInfo& b : kButtons)
         if (panel.Shown(Button(&b - kButtons.data())))
-            p.drawImage(b.rect.left, b.rect.top, load(pictureFile(b.name, "jpg")));
+            p.drawImage(b.rect.left * scale, b.rect.top * scale, picture(b.name));
+    p.scale(scale, scale);
     p.setPen(Qt::black);
     p.setBackgroundMode(Qt::TransparentMode);
     for (std::size_t i = 0; i < kSegmentCount; ++i) {
@@ -37,22 +47,24 @@ QImage ComposeExpected(const PanelModel& panel) {
     return out;
 }
 
-QRegion WindowShape() {
+QRegion WindowShape(int scale) {
     QRegion r;
     for (const RegionRect& x : LoadMask2File(BW_ASSET_DIR "/shape/Mask2.bin"))
-        r += QRect(x.left, x.top, x.right - x.left, x.bottom - x.top);
-    return r & QRect(0, 0, 540, 358);
+        r += QRect(x.left * scale, x.top * scale, (x.right - x.left) * scale,
+                   (x.bottom - x.top) * scale);
+    return r & QRect(0, 0, 540 * scale, 358 * scale);
 }
 
-double LitShare(const QImage& screen, QPoint origin, Seg s) {
+double LitShare(const QImage& screen, QPoint origin, Seg s, int scale) {
     const QImage bits = load(pictureFile(Info(s).name, "bmp")).convertToFormat(QImage::Format_RGB32);
     const Rect r = Info(s).rect;
     int drawn = 0, black = 0;
-    for (int y = 0; y < r.height; ++y)
-        for (int x = 0; x < r.width; ++x) {
-            if (qGray(bits.pixel(x, y)) > 127) continue;
+    for (int y = 0; y < r.height * scale; ++y)
+        for (int x = 0; x < r.width * scale; ++x) {
+            if (qGray(bits.pixel(x / scale, y / scale)) > 127) continue;
             ++drawn;
-            if (qGray(screen.pixel(origin + QPoint(r.left + x, r.top + y))) < 40) ++black;
+            if (qGray(screen.pixel(origin + QPoint(r.left * scale + x, r.top * scale + y))) < 40)
+                ++black;
         }
     return drawn ? double(black) / drawn : 0.0;
 }

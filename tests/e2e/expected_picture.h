@@ -8,12 +8,13 @@
 
 namespace bw::e2e {
 
-QImage ComposeExpected(const PanelModel& panel);
-QRegion WindowShape();
+// `scale` as the program's --scale.
+QImage ComposeExpected(const PanelModel& panel, int scale = 1);
+QRegion WindowShape(int scale = 1);
 // Pixels inside `shape` that differ (by more than `tolerance` in a channel) between the
 // window's area of `screen` at `origin` and `expected`.
 // The share of a segment's drawn pixels that are black on the screen: 1 when it is lit.
-double LitShare(const QImage& screen, QPoint origin, Seg s);
+double LitShare(const QImage& screen, QPoint origin, Seg s, int scale = 1);
 // Whether a button picture shows at its place (rather than the body beneath it).
 bool ButtonShows(const QImage& screen, QPoint origin, Button b);
 

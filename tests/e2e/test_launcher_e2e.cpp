@@ -87,14 +87,14 @@ TEST(LauncherEndToEnd, FirstRunAsksForAModeThenCentresTheHandheldAndRingsWithThe
     const auto launcher = WaitForWindow(kLauncherTitle);
     ASSERT_TRUE(launcher);
     EXPECT_EQ(launcher->geometry, QRect(384, 210, 255, 348)) << "centred on 1024 x 768";
-    ASSERT_TRUE(waitFor(handheld));
-    EXPECT_LT(handheld()->geometry.x(), 0) << "the handheld waits off the screen";
+    Sleep(500ms);
+    EXPECT_FALSE(handheld()) << "the handheld waits unmapped, out of every window list";
 
     // No choice yet: PLAY does nothing.
     Click(playButton(*launcher));
     Sleep(700ms);
     EXPECT_TRUE(FindWindow(kLauncherTitle));
-    EXPECT_LT(handheld()->geometry.x(), 0);
+    EXPECT_FALSE(handheld());
     EXPECT_EQ(stored(program, "SoundMode"), kAbsent);
 
     // Choose the first entry from the list, then PLAY.
@@ -194,8 +194,7 @@ TEST(LauncherEndToEnd, AMissingSoundFolderEndsTheProgramWithoutShowingTheHandhel
     Click(playButton(*launcher));
     const auto box = WaitForWindow("Error");
     ASSERT_TRUE(box);
-    ASSERT_TRUE(handheld());
-    EXPECT_LT(handheld()->geometry.x(), 0);
+    EXPECT_FALSE(handheld());
     dismiss(*box);
     EXPECT_EQ(program.WaitForExit(5s), std::optional<int>(0));
     EXPECT_EQ(stored(program, "SoundMode"), -1);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs a command on a private Xvfb server of 1024 x 768 that this script starts and stops.
+# Runs a command on a private Xvfb server that this script starts and stops: 1024 x 768,
+# or the size in BW_XVFB_SCREEN (WIDTHxHEIGHT).
 set -u
 fifo=$(mktemp -u); mkfifo "$fifo"
 # -displayfd lets the server pick a free display, so parallel runs never collide.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${BW_XVFB_SCREEN:-1024x768}x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
 xvfb=$!
 read -r -t 20 n <"$fifo"
 rm -f "$fifo"

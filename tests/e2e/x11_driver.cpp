@@ -159,6 +159,7 @@ Program::Program(const Options& o) : home_(dir_.path() / "session") {
     settings.push_back({"QT_QPA_PLATFORM", "xcb"});
     settings.push_back({"SDL_AUDIODRIVER", "dummy"});
     if (!o.assets.empty()) settings.push_back({"BRINDLEWICK_ASSETS", o.assets.string()});
+    settings.insert(settings.end(), o.env.begin(), o.env.end());
     const std::vector<std::string> env =
         test::ApplyEnvironment(test::CurrentEnvironment(), settings);
     test::RequireInside(dir_.path(), test::SettingsFileUnder(env));
@@ -170,7 +171,9 @@ Program::Program(const Options& o) : home_(dir_.path() / "session") {
         std::ofstream(SettingsFile()) << o.settings;
     }
     const int err = ::open((dir_.path() / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_ = spawn({BW_PROGRAM}, env, -1, work_, err);
+    std::vector<std::string> argv{BW_PROGRAM};
+    argv.insert(argv.end(), o.args.begin(), o.args.end());
+    pid_ = spawn(argv, env, -1, work_, err);
     close(err);
 }
 
@@ -219,7 +222,8 @@ std::string Program::Stderr() const {
 Window Program::PlayThroughLauncher() {
     const auto launcher = WaitForWindow(kLauncherTitle);
     if (!launcher) throw std::runtime_error("the launcher did not show");
-    Click(launcher->geometry.topLeft() + QPoint(95 + 32, 313 + 12));
+    const int scale = launcher->geometry.width() / 255;  // as the program was started
+    Click(launcher->geometry.topLeft() + QPoint(95 + 32, 313 + 12) * scale);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
         if (auto w = FindWindow(kMainTitle); w && w->geometry.x() >= 0) return *w;

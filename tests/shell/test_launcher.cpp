@@ -172,8 +172,7 @@ struct Rig {
 
         dispatcher.Dispatch([this] { core.h.FormCreate(); });
         form1.resize(540, 358);
-        form1.move(-600, -400);
-        form1.show();
+        form1.move(-600, -400);  // unmapped there until PLAY, as the program's main window
         about = std::make_unique<AboutForm>(QPixmap(252, 84));
         splash = std::make_unique<SplashForm>(core.h, dispatcher, &form1, about.get(), QPixmap(200, 133));
         splash->show();

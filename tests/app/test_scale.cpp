@@ -1,0 +1,131 @@
+// The scale: how it is asked for, how the screen's factor is rounded, and the pictures
+// drawn for each scale.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <filesystem>
+
+#include "app/command_line.h"
+#include "app/pictures.h"
+#include "app/scale.h"
+#include "support/temp_dir.h"
+
+namespace bw {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Scale, TheScreensFactorIsRoundedToAWholeNumberTheLargestPicturesCanServe) {
+    struct Case { double factor; int scale; };
+    for (const Case c : {Case{1.0, 1}, {1.25, 1}, {1.49, 1}, {1.5, 2}, {1.75, 2}, {2.0, 2},
+                         {2.5, 3}, {3.0, 3}, {4.0, 4}, {6.0, 4}, {0.75, 1}, {0.0, 1},
+                         {std::nan(""), 1}})
+        EXPECT_EQ(WholeScale(c.factor), c.scale) << c.factor;
+}
+
+TEST(Scale, OnlyTheDigitsOneToFourAreAScale) {
+    struct Case { const char* text; std::optional<int> scale; };
+    for (const Case& c : {Case{"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}, {"0", {}}, {"5", {}},
+                          {"x", {}}, {"", {}}, {"02", {}}, {"2x", {}}, {" 2", {}}, {"-1", {}},
+                          {"2.0", {}}})
+        EXPECT_EQ(ParseScale(c.text), c.scale) << '"' << c.text << '"';
+}
+
+std::variant<CommandLine, std::string> parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "brindlewick");
+    return ParseCommandLine(args);
+}
+
+TEST(CommandLine, ScaleIsTakenInBothSpellingsAndTheToolkitsOwnOptionsPass) {
+    struct Case { std::vector<std::string> args; std::optional<int> scale; };
+    const Case cases[] = {
+        {{}, {}},
+        {{"--scale", "2"}, 2},
+        {{"--scale=3"}, 3},
+        {{"-platform", "xcb", "--scale", "4"}, 4},
+        {{"--scale", "1", "--scale", "2"}, 2},  // the last one counts
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parse(c.args);
+        ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed)) << std::get<std::string>(parsed);
+        EXPECT_EQ(std::get<CommandLine>(parsed).scale, c.scale);
+    }
+}
+
+TEST(CommandLine, ABadScaleIsExplainedWithTheValueGiven) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--scale", "0"}, {"--scale", "5"}, {"--scale", "x"}, {"--scale=9"}, {"--scale"}}) {
+        const auto parsed = parse(args);
+        ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << args.back();
+        const std::string& message = std::get<std::string>(parsed);
+        EXPECT_NE(message.find("--scale takes a whole number from 1 to 4"), std::string::npos)
+            << message;
+        const std::string given = args.size() == 2 ? args[1] : args[0] == "--scale" ? "" : "9";
+        EXPECT_NE(message.find('"' + given + '"'), std::string::npos) << message;
+    }
+}
+
+TEST(CommandLine, TheOptionWinsOverTheVariableAndABadVariableIsWarnedAboutAndIgnored) {
+    struct Case {
+        std::optional<int> option;
+        const char* variable;
+        std::optional<int> scale;
+        bool warns;
+    };
+    for (const Case& c : {Case{{}, nullptr, {}, false}, Case{{}, "", {}, false},
+                          Case{{}, "3", 3, false}, Case{2, "3", 2, false},
+                          Case{2, "abc", 2, false}, Case{{}, "abc", {}, true},
+                          Case{{}, "0", {}, true}, Case{{}, "5", {}, true}}) {
+        SCOPED_TRACE(c.variable ? c.variable : "unset");
+        const ScaleChoice choice = ChooseScale(CommandLine{c.option}, c.variable);
+        EXPECT_EQ(choice.scale, c.scale);
+        EXPECT_EQ(!choice.warning.empty(), c.warns) << choice.warning;
+        if (c.warns) {
+            EXPECT_NE(choice.warning.find("BRINDLEWICK_SCALE"), std::string::npos);
+            EXPECT_NE(choice.warning.find(std::string("\"") + c.variable + '"'), std::string::npos);
+            EXPECT_NE(choice.warning.find("using the screen's scale"), std::string::npos);
+        }
+    }
+}
+
+TEST(ScaledPictures, EachScaleReadsItsOwnPicturesAtThatPixelRatio) {
+    for (int scale = 1; scale <= kLargestScale; ++scale) {
+        SCOPED_TRACE(scale);
+        const Pictures p = LoadPictures(AssetDir(), scale);
+        EXPECT_EQ(p.base.size(), QSize(540, 358) * scale);
+        EXPECT_EQ(p.base.devicePixelRatio(), scale);
+        EXPECT_EQ(p.buttons[Index(Button::Puls_Fire)].size(), QSize(53, 23) * scale);
+        EXPECT_EQ(p.piccina.size(), QSize(200, 133) * scale);
+        EXPECT_EQ(p.foto.size(), QSize(252, 84) * scale);
+        EXPECT_EQ(p.foto.deviceIndependentSize(), QSizeF(252, 84));
+        // The segments stay the handheld's own 1-bit pictures, drawn as blocks.
+        EXPECT_EQ(p.segments[Index(Seg::Im_Omino2)].size(), QSize(40, 42));
+        EXPECT_EQ(p.segments[Index(Seg::Im_Omino2)].devicePixelRatio(), 1);
+    }
+}
+
+TEST(ScaledPictures, AScaledPictureOfTheWrongSizeOrMissingStopsTheLoadNamingIt) {
+    test::TempDir copy;
+    fs::copy(AssetDir().path().toStdString(), copy.path(), fs::copy_options::recursive);
+    const QDir assets(QString::fromStdString(copy.path().string()));
+    const fs::path pictures = copy.path() / "pictures";
+    // The 1x body where the 2x one belongs: a picture of the wrong size for its scale.
+    fs::copy_file(pictures / "Im_Base.jpg", pictures / "Im_Base@2x.jpg",
+                  fs::copy_options::overwrite_existing);
+    fs::remove(pictures / "Puls_Time@3x.jpg");
+    struct Case { int scale; const char* file; const char* says; };
+    for (const Case& c : {Case{2, "Im_Base@2x.jpg", "540 x 358 pixels instead of 1080 x 716"},
+                          Case{3, "Puls_Time@3x.jpg", "the file is missing"}}) {
+        try {
+            LoadPictures(assets, c.scale);
+            ADD_FAILURE() << "loaded at " << c.scale;
+        } catch (const AssetError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.file), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_NO_THROW(LoadPictures(assets, 4)) << "the other scales are untouched";
+}
+
+}  // namespace
+}  // namespace bw
