@@ -93,7 +93,8 @@ Form1::Form1(Handheld& handheld, Dispatcher& dispatcher, Pictures pictures, cons
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       handheld_(handheld),
       dispatcher_(dispatcher),
-      pictures_(std::move(pictures)) {
+      pictures_(std::move(pictures)),
+      shape_(shape) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
     setFixedSize(kWindowRect.width, kWindowRect.height);
@@ -145,6 +146,9 @@ void Form1::paintEvent(QPaintEvent* event) {
     for (const QRect& r : event->region()) paintedArea_ += qint64(r.width()) * r.height();
     const QRect clip = event->rect();
     QPainter p(this);
+    // A window that is only shaped for input draws nothing outside the outline: what lies
+    // there stays transparent, so the desktop shows through.
+    if (testAttribute(Qt::WA_TranslucentBackground)) p.setClipRegion(shape_);
     // The body may be drawn for a larger scale: its source rectangle is in its own pixels.
     const qreal ratio = pictures_.base.devicePixelRatio();
     p.drawImage(QRectF(clip), pictures_.base,

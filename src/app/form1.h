@@ -65,6 +65,7 @@ private:
     Handheld& handheld_;
     Dispatcher& dispatcher_;
     Pictures pictures_;
+    QRegion shape_;
     QPointer<QMenu> menu_;
     QPointer<QWidget> launcher_;
     std::optional<Control> pressed_;  // keeps the pointer's moves until release
