@@ -1,0 +1,190 @@
+// The program on a Wayland compositor (Weston): the handheld comes into view only at PLAY,
+// nothing of its rectangle shows outside the outline, and pointer and keys work as on X11.
+// Input goes through Weston's X11 back end nested in the test's X server.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "e2e/expected_picture.h"
+#include "e2e/weston.h"
+#include "e2e/x11_driver.h"
+#include "shell/file_settings_store.h"
+
+namespace bw::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr QSize kOutput(1200, 800);        // Weston's output, at the X server's top left
+constexpr QPoint kOutside(1250, 850);      // a point of the X screen beyond that output
+
+Options onWayland(const Weston& weston, const std::string& settings) {
+    Options o;
+    o.settings = settings;
+    o.env = {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", weston.Socket()}};
+    return o;
+}
+
+std::string silent() { return SettingsWith({{"SoundMode", 2}, {"FirstRun", 1}}); }
+
+QImage picture(const char* name) {
+    return QImage(QStringLiteral(BW_ASSET_DIR "/pictures/%1.jpg").arg(QLatin1String(name)));
+}
+
+QRegion whole(const QImage& image) { return QRegion(image.rect()); }
+
+PanelModel displayAfterCreation() {
+    PanelModel m;
+    m.SetPicture(Seg::Im_Miss2, Seg::Im_Miss1);
+    m.SetPicture(Seg::Im_Miss3, Seg::Im_Miss1);
+    for (Seg cell : {Seg::Im_NumPos1, Seg::Im_NumPos2, Seg::Im_NumPos3, Seg::Im_NumPos4})
+        m.SetPicture(cell, Seg::Im_Num8);
+    m.SetPicture(Seg::Im_NumPos5, Seg::Im_Num8S);
+    return m;
+}
+
+// The launcher's client area, found by its picture of the handheld.
+template <typename Shot>
+std::optional<QPoint> findLauncher(Shot shot, std::chrono::milliseconds timeout = 10s) {
+    const QImage piccina = picture("Im_Piccina");
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    do {
+        if (auto at = FindPicture(shot(), piccina, whole(piccina))) return *at - QPoint(27, 56);
+        Sleep(200ms);
+    } while (std::chrono::steady_clock::now() < end);
+    return std::nullopt;
+}
+
+std::optional<QPoint> findHandheld(const QImage& screen, const PanelModel& panel) {
+    return FindPicture(screen, ComposeExpected(panel), WindowShape());
+}
+
+// Weston's nested output takes relative motion: the pointer enters it from outside first.
+void clickOnOutput(QPoint at, int button = 1) {
+    MouseMove(kOutside);
+    MouseMove(at);
+    Click(at, button);
+}
+
+TEST(Wayland, BeforePlayOnlyTheLauncherIsInView) {
+    Weston weston(Weston::Backend::Headless, kOutput);
+    Program program(onWayland(weston, silent()));
+    ASSERT_TRUE(findLauncher([&] { return weston.Screenshot(); })) << program.Stderr();
+    Sleep(500ms);
+    const QImage screen = weston.Screenshot();
+    EXPECT_FALSE(findHandheld(screen, displayAfterCreation()));
+    // Nor any part of it: the body's unlit glass is nowhere but in the launcher's picture.
+    const QImage body = picture("Im_Base");
+    const QRgb glass = body.pixel(200, 240);
+    int like = 0;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x) like += screen.pixel(x, y) == glass;
+    EXPECT_LT(like, 2000) << "pixels of the handheld's glass colour";
+    EXPECT_TRUE(program.Running());
+}
+
+class NestedWeston : public ::testing::Test {
+protected:
+    Weston weston{Weston::Backend::NestedX11, kOutput};
+
+    // Presses PLAY; the handheld's top left once it is in view.
+    QPoint play() {
+        const auto launcher = findLauncher([] { return Screenshot(); });
+        if (!launcher) throw std::runtime_error("the launcher did not show");
+        clickOnOutput(*launcher + QPoint(127, 325));
+        return waitForHandheld(displayAfterCreation());
+    }
+    QPoint waitForHandheld(const PanelModel& panel) {
+        MouseMove(kOutside);  // the pointer out of the picture
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        do {
+            if (auto at = findHandheld(Screenshot(), panel)) return *at;
+            Sleep(200ms);
+        } while (std::chrono::steady_clock::now() < end);
+        throw std::runtime_error("the handheld did not come into view");
+    }
+};
+
+// Weston fades its output in at the start: the desktop, once it has settled.
+QImage settledDesktop() {
+    QImage last = Screenshot();
+    for (int i = 0; i < 50; ++i) {
+        Sleep(100ms);
+        QImage next = Screenshot();
+        if (next == last) return next;
+        last = next;
+    }
+    throw std::runtime_error("the desktop does not settle");
+}
+
+TEST_F(NestedWeston, AtPlayTheHandheldShowsEverySegmentLitAndNothingOutsideItsOutline) {
+    MouseMove(kOutside);
+    const QImage desktop = settledDesktop();
+    Program program(onWayland(weston, silent()));
+    const QPoint o = play();  // found only where every pixel inside the outline is right
+    const QImage screen = Screenshot();
+    const QRegion outside = QRegion(0, 0, 540, 358) - WindowShape();
+    int differing = 0, pixels = 0;
+    for (const QRect& r : outside)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                ++pixels;
+                const QRgb a = screen.pixel(o + QPoint(x, y)), b = desktop.pixel(o + QPoint(x, y));
+                differing += std::abs(qGray(a) - qGray(b)) > 2;
+            }
+    EXPECT_GT(pixels, 1000) << "corners and slots";
+    EXPECT_EQ(differing, 0) << "the desktop shows through corners and slots";
+}
+
+int stored(const Program& program, const char* name) {
+    FileSettingsStore store(program.SettingsFile());
+    store.Open("Software\\Quillmoss\\Brindlewick");
+    return store.ReadInteger("", name, -99);
+}
+
+TEST_F(NestedWeston, PointerAndKeysWorkTheHandheld) {
+    Program program(onWayland(weston, SettingsWith({{"SoundMode", 2}, {"FirstRun", 1},
+                                                    {"HiScoreA", 120}})));
+    QPoint o = play();
+
+    // A drag on the body: the compositor moves the window with the pointer.
+    const QPoint by(80, 48);
+    MouseMove(kOutside);
+    MouseMove(o + QPoint(30, 300));
+    MouseDown(1);
+    for (int i = 1; i <= 8; ++i) MouseMove(o + QPoint(30, 300) + by * i / 8);
+    MouseUp(1);
+    const QPoint moved = waitForHandheld(displayAfterCreation());
+    EXPECT_EQ(moved - o, by);
+    o = moved;
+
+    // Game A, then the right arrow moves the cat from the middle lane to the right.
+    clickOnOutput(o + QPoint(417, 75));  // the clock comes on
+    Sleep(200ms);
+    Click(o + QPoint(417, 75));  // Game A starts; the controls work 3 s later
+    Sleep(3300ms);
+    MouseMove(o + QPoint(270, 150));  // keys go to the window under the pointer
+    auto lanes = [&] {
+        const QImage s = Screenshot();
+        return std::vector<double>{LitShare(s, o, Seg::Im_Omino1), LitShare(s, o, Seg::Im_Omino2),
+                                   LitShare(s, o, Seg::Im_Omino3)};
+    };
+    EXPECT_GT(lanes()[1], 0.99) << "the cat in the middle lane";
+    Key("Right");
+    Sleep(300ms);
+    const auto after = lanes();
+    EXPECT_GT(after[2], 0.99) << "the cat in the right lane";
+    EXPECT_LT(after[1], 0.5);
+
+    // The right-click menu: past About, the readme and the two disabled items to the reset.
+    Click(o + QPoint(30, 300), 3);
+    Sleep(500ms);
+    for (int i = 0; i < 3; ++i) Key("Down");
+    Key("Return");
+    Sleep(500ms);
+    EXPECT_EQ(stored(program, "HiScoreA"), 0) << "Reset Hiscores chosen from the menu";
+    EXPECT_TRUE(program.Running());
+}
+
+}  // namespace
+}  // namespace bw::e2e
