@@ -14,8 +14,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace bw::e2e {
 
 namespace fs = std::filesystem;
@@ -23,18 +21,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Starts a program with the caller's environment, the given variables replacing theirs.
-int start(const std::vector<std::string>& argv, const std::vector<std::string>& vars,
+// Starts a program with this process's environment, the given settings applied.
+int start(const std::vector<std::string>& argv, const std::vector<test::EnvSetting>& settings,
           const fs::path& cwd) {
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('=') + 1);
-        bool replaced = false;
-        for (const auto& v : vars) replaced = replaced || v.rfind(name, 0) == 0;
-        if (!replaced) envStore.push_back(entry);
-    }
-    envStore.insert(envStore.end(), vars.begin(), vars.end());
+    std::vector<std::string> envStore = test::ApplyEnvironment(test::CurrentEnvironment(), settings);
     std::vector<char*> env, args;
     for (auto& e : envStore) env.push_back(e.data());
     env.push_back(nullptr);
@@ -60,17 +50,15 @@ std::string uniqueName() {
 
 }  // namespace
 
-Weston::Weston(Backend backend, QSize output) : name_(uniqueName()) {
-    fs::permissions(dir_.path(), fs::perms::owner_all, fs::perm_options::replace);
+Weston::Weston(Backend backend, QSize output)
+    : home_(dir_.path() / "session"), name_(uniqueName()) {
     std::vector<std::string> argv{
         "weston",
         backend == Backend::Headless ? "--backend=headless-backend.so" : "--backend=x11-backend.so",
         "--use-pixman", "--debug", "--no-config", "--socket=" + name_,
         "--width=" + std::to_string(output.width()), "--height=" + std::to_string(output.height())};
     // Weston and the clients it starts (its panel) live in the private folder only.
-    pid_ = start(argv, {"XDG_RUNTIME_DIR=" + dir_.path().string(), "HOME=" + dir_.path().string(),
-                        "XDG_CONFIG_HOME=" + dir_.path().string()},
-                 dir_.path());
+    pid_ = start(argv, test::PrivateSessionSettings(home_), dir_.path());
     const auto end = std::chrono::steady_clock::now() + 10s;
     while (!fs::exists(Socket())) {
         if (std::chrono::steady_clock::now() > end) throw std::runtime_error("weston did not start");
@@ -88,7 +76,7 @@ QImage Weston::Screenshot() const {
     const fs::path shots = dir_.path() / "shots";
     fs::remove_all(shots);
     fs::create_directories(shots);
-    const int pid = start({"weston-screenshooter"}, {"WAYLAND_DISPLAY=" + Socket()}, shots);
+    const int pid = start({"weston-screenshooter"}, {{"WAYLAND_DISPLAY", Socket()}}, shots);
     waitpid(pid, nullptr, 0);
     for (const auto& f : fs::directory_iterator(shots))
         if (f.path().extension() == ".png")

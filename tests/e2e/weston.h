@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "support/private_home.h"
 #include "support/temp_dir.h"
 
 namespace bw::e2e {
@@ -24,12 +25,13 @@ public:
     Weston& operator=(const Weston&) = delete;
 
     // WAYLAND_DISPLAY for a client: the socket's full path.
-    std::string Socket() const { return (dir_.path() / name_).string(); }
+    std::string Socket() const { return (home_.runtime / name_).string(); }
     // The whole output, from the compositor itself.
     QImage Screenshot() const;
 
 private:
     test::TempDir dir_;
+    test::PrivateHome home_;  // Weston's and its own clients' (the panel's) session
     std::string name_;
     int pid_ = -1;
 };

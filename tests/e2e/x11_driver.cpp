@@ -159,7 +159,10 @@ Program::Program(const Options& o) : home_(dir_.path() / "session") {
     settings.push_back({"QT_QPA_PLATFORM", "xcb"});
     settings.push_back({"SDL_AUDIODRIVER", "dummy"});
     if (!o.assets.empty()) settings.push_back({"BRINDLEWICK_ASSETS", o.assets.string()});
-    settings.insert(settings.end(), o.env.begin(), o.env.end());
+    for (const test::EnvSetting& e : o.env) {  // the test's own replace the driver's
+        std::erase_if(settings, [&](const test::EnvSetting& s) { return s.name == e.name; });
+        settings.push_back(e);
+    }
     const std::vector<std::string> env =
         test::ApplyEnvironment(test::CurrentEnvironment(), settings);
     test::RequireInside(dir_.path(), test::SettingsFileUnder(env));

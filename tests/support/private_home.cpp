@@ -67,6 +67,10 @@ std::vector<EnvSetting> PrivateSessionSettings(const PrivateHome& h) {
         {"WAYLAND_DISPLAY", std::nullopt},
         {"BRINDLEWICK_ASSETS", std::nullopt},
         {"QT_SCALE_FACTOR", std::nullopt},
+        // Nor its scale: a test's program is at the scale the test asks for.
+        {"BRINDLEWICK_SCALE", std::nullopt},
+        {"QT_SCREEN_SCALE_FACTORS", std::nullopt},
+        {"QT_ENABLE_HIGHDPI_SCALING", std::nullopt},
     };
 }
 
