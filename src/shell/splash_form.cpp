@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "shell/application.h"
+#include "shell/title_bar.h"
 
 namespace bw {
 
@@ -115,6 +116,7 @@ SplashForm::SplashForm(Handheld& handheld, Dispatcher& dispatcher, QWidget* form
 
     buildControls(picture);
     buildMenu();
+    if (DrawsOwnTitleBar()) AddOwnTitleBar(this, false);  // no box at all, as asked for
     dispatcher_.Dispatch([this] { FormCreate(); });
 }
 

@@ -17,6 +17,7 @@ using namespace std::chrono_literals;
 
 constexpr QSize kOutput(1200, 800);        // Weston's output, at the X server's top left
 constexpr QPoint kOutside(1250, 850);      // a point of the X screen beyond that output
+constexpr QPoint kPanel(1195, 16);         // on Weston's panel, where no window comes
 
 Options onWayland(const Weston& weston, const std::string& settings) {
     Options o;
@@ -66,12 +67,33 @@ void clickOnOutput(QPoint at, int button = 1) {
     Click(at, button);
 }
 
-TEST(Wayland, BeforePlayOnlyTheLauncherIsInView) {
+// Weston draws its pointer where it last saw it: on the panel it hides no window.
+void parkPointer() {
+    MouseMove(kOutside);
+    MouseMove(kPanel);
+}
+
+// Pixels of the title bar above a client area at `client` that are not its plain ground, in
+// the span `fromRight` to `toRight` pixels from its right end: where a toolkit's bar would
+// have its minimise, maximise and close boxes.
+int marksInTitleBar(const QImage& screen, QPoint client, int width, int fromRight, int toRight) {
+    const QRgb ground = screen.pixel(client + QPoint(2, -12));
+    int marks = 0;
+    for (int y = client.y() - 20; y < client.y() - 4; ++y)
+        for (int x = client.x() + width - fromRight; x < client.x() + width - toRight; ++x)
+            marks += screen.pixel(x, y) != ground;
+    return marks;
+}
+
+TEST(Wayland, BeforePlayOnlyTheLauncherIsInViewWithNoBoxInItsTitleBar) {
     Weston weston(Weston::Backend::Headless, kOutput);
     Program program(onWayland(weston, silent()));
-    ASSERT_TRUE(findLauncher([&] { return weston.Screenshot(); })) << program.Stderr();
+    const auto launcher = findLauncher([&] { return weston.Screenshot(); });
+    ASSERT_TRUE(launcher) << program.Stderr();
     Sleep(500ms);
     const QImage screen = weston.Screenshot();
+    EXPECT_GT(marksInTitleBar(screen, *launcher, 255, 200, 60), 20) << "the caption";
+    EXPECT_EQ(marksInTitleBar(screen, *launcher, 255, 60, 2), 0) << "no box";
     EXPECT_FALSE(findHandheld(screen, displayAfterCreation()));
     // Nor any part of it: the body's unlit glass is nowhere but in the launcher's picture.
     const QImage body = picture("Im_Base");
@@ -95,7 +117,7 @@ protected:
         return waitForHandheld(displayAfterCreation());
     }
     QPoint waitForHandheld(const PanelModel& panel) {
-        MouseMove(kOutside);  // the pointer out of the picture
+        parkPointer();
         const auto end = std::chrono::steady_clock::now() + 10s;
         do {
             if (auto at = findHandheld(Screenshot(), panel)) return *at;
@@ -118,7 +140,7 @@ QImage settledDesktop() {
 }
 
 TEST_F(NestedWeston, AtPlayTheHandheldShowsEverySegmentLitAndNothingOutsideItsOutline) {
-    MouseMove(kOutside);
+    parkPointer();
     const QImage desktop = settledDesktop();
     Program program(onWayland(weston, silent()));
     const QPoint o = play();  // found only where every pixel inside the outline is right
@@ -183,6 +205,23 @@ TEST_F(NestedWeston, PointerAndKeysWorkTheHandheld) {
     Key("Return");
     Sleep(500ms);
     EXPECT_EQ(stored(program, "HiScoreA"), 0) << "Reset Hiscores chosen from the menu";
+
+    // F1: the about window, with a close box only, which hides it.
+    Key("F1");
+    parkPointer();
+    const QImage banner = picture("Im_Foto");
+    const QRegion inFrame(banner.rect().adjusted(2, 2, -2, -2));  // the bevel lies on its rim
+    std::optional<QPoint> about;
+    for (int i = 0; i < 25 && !about; ++i, Sleep(200ms))
+        if (auto at = FindPicture(Screenshot(), banner, inFrame)) about = *at - QPoint(9, 9);
+    ASSERT_TRUE(about) << "the about window";
+    const QImage shown = Screenshot();
+    EXPECT_GT(marksInTitleBar(shown, *about, 275, 24, 2), 10) << "the close box";
+    EXPECT_EQ(marksInTitleBar(shown, *about, 275, 80, 26), 0) << "no other box";
+    clickOnOutput(*about + QPoint(275 - 14, -12));
+    parkPointer();
+    Sleep(500ms);
+    EXPECT_FALSE(FindPicture(Screenshot(), banner, inFrame)) << "closed";
     EXPECT_TRUE(program.Running());
 }
 
