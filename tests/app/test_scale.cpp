@@ -16,17 +16,43 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(Scale, TheScreensFactorIsRoundedToAWholeNumberTheLargestPicturesCanServe) {
-    struct Case { double factor; int scale; };
-    for (const Case c : {Case{1.0, 1}, {1.25, 1}, {1.49, 1}, {1.5, 2}, {1.75, 2}, {2.0, 2},
-                         {2.5, 3}, {3.0, 3}, {4.0, 4}, {6.0, 4}, {0.75, 1}, {0.0, 1},
+    struct Case {
+        double factor;
+        int scale;
+    };
+    for (const Case c : {Case{1.0, 1},
+                         {1.25, 1},
+                         {1.49, 1},
+                         {1.5, 2},
+                         {1.75, 2},
+                         {2.0, 2},
+                         {2.5, 3},
+                         {3.0, 3},
+                         {4.0, 4},
+                         {6.0, 4},
+                         {0.75, 1},
+                         {0.0, 1},
                          {std::nan(""), 1}})
         EXPECT_EQ(WholeScale(c.factor), c.scale) << c.factor;
 }
 
 TEST(Scale, OnlyTheDigitsOneToFourAreAScale) {
-    struct Case { const char* text; std::optional<int> scale; };
-    for (const Case& c : {Case{"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}, {"0", {}}, {"5", {}},
-                          {"x", {}}, {"", {}}, {"02", {}}, {"2x", {}}, {" 2", {}}, {"-1", {}},
+    struct Case {
+        const char* text;
+        std::optional<int> scale;
+    };
+    for (const Case& c : {Case{"1", 1},
+                          {"2", 2},
+                          {"3", 3},
+                          {"4", 4},
+                          {"0", {}},
+                          {"5", {}},
+                          {"x", {}},
+                          {"", {}},
+                          {"02", {}},
+                          {"2x", {}},
+                          {" 2", {}},
+                          {"-1", {}},
                           {"2.0", {}}})
         EXPECT_EQ(ParseScale(c.text), c.scale) << '"' << c.text << '"';
 }
@@ -37,7 +63,10 @@ std::variant<CommandLine, std::string> parse(std::vector<std::string> args) {
 }
 
 TEST(CommandLine, ScaleIsTakenInBothSpellingsAndTheToolkitsOwnOptionsPass) {
-    struct Case { std::vector<std::string> args; std::optional<int> scale; };
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<int> scale;
+    };
     const Case cases[] = {
         {{}, {}},
         {{"--scale", "2"}, 2},
@@ -72,10 +101,10 @@ TEST(CommandLine, TheOptionWinsOverTheVariableAndABadVariableIsWarnedAboutAndIgn
         std::optional<int> scale;
         bool warns;
     };
-    for (const Case& c : {Case{{}, nullptr, {}, false}, Case{{}, "", {}, false},
-                          Case{{}, "3", 3, false}, Case{2, "3", 2, false},
-                          Case{2, "abc", 2, false}, Case{{}, "abc", {}, true},
-                          Case{{}, "0", {}, true}, Case{{}, "5", {}, true}}) {
+    for (const Case& c :
+         {Case{{}, nullptr, {}, false}, Case{{}, "", {}, false}, Case{{}, "3", 3, false},
+          Case{2, "3", 2, false}, Case{2, "abc", 2, false}, Case{{}, "abc", {}, true},
+          Case{{}, "0", {}, true}, Case{{}, "5", {}, true}}) {
         SCOPED_TRACE(c.variable ? c.variable : "unset");
         const ScaleChoice choice = ChooseScale(CommandLine{c.option}, c.variable);
         EXPECT_EQ(choice.scale, c.scale);
@@ -113,7 +142,11 @@ TEST(ScaledPictures, AScaledPictureOfTheWrongSizeOrMissingStopsTheLoadNamingIt) 
     fs::copy_file(pictures / "Im_Base.jpg", pictures / "Im_Base@2x.jpg",
                   fs::copy_options::overwrite_existing);
     fs::remove(pictures / "Puls_Time@3x.jpg");
-    struct Case { int scale; const char* file; const char* says; };
+    struct Case {
+        int scale;
+        const char* file;
+        const char* says;
+    };
     for (const Case& c : {Case{2, "Im_Base@2x.jpg", "540 x 358 pixels instead of 1080 x 716"},
                           Case{3, "Puls_Time@3x.jpg", "the file is missing"}}) {
         try {

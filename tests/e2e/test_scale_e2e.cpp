@@ -24,7 +24,9 @@ Options silent(std::vector<std::string> args = {}, std::vector<test::EnvSetting>
     return o;
 }
 
-Options atTwo() { return silent({"--scale", "2"}); }
+Options atTwo() {
+    return silent({"--scale", "2"});
+}
 
 PanelModel displayAfterCreation() {
     PanelModel m;
@@ -50,14 +52,15 @@ TEST(ScaleTwo, TheHandheldIsTwiceAsLargeCentredAndDrawnFromThePicturesForTwo) {
     ASSERT_TRUE(launcher);
     EXPECT_EQ(launcher->geometry.size(), QSize(510, 696));
     const Window w = program.PlayThroughLauncher();
-    EXPECT_EQ(w.geometry, QRect((kScreen.width() - 1080) / 2, (kScreen.height() - 716) / 2, 1080, 716));
+    EXPECT_EQ(w.geometry,
+              QRect((kScreen.width() - 1080) / 2, (kScreen.height() - 716) / 2, 1080, 716));
     Sleep(300ms);
     const QImage screen = Screenshot();
     const QPoint o = w.geometry.topLeft();
-    EXPECT_EQ(DifferingPixels(screen, o, ComposeExpected(displayAfterCreation(), 2), WindowShape(2)), 0);
+    EXPECT_EQ(
+        DifferingPixels(screen, o, ComposeExpected(displayAfterCreation(), 2), WindowShape(2)), 0);
     // The 1x body enlarged is not what is drawn: its lettering would be blurred.
-    EXPECT_GT(DifferingPixels(screen, o,
-                              ComposeExpected(displayAfterCreation()).scaled(1080, 716),
+    EXPECT_GT(DifferingPixels(screen, o, ComposeExpected(displayAfterCreation()).scaled(1080, 716),
                               WindowShape(2)),
               10000);
 }
@@ -88,15 +91,18 @@ TEST(ScaleTwo, EverySegmentPixelIsACrispTwoByTwoBlock) {
 
 // A window beneath the handheld that records where it was clicked.
 class Beneath : public QWidget {
-public:
-    Beneath() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint) {
+  public:
+    Beneath()
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint) {
         setGeometry(QRect(QPoint(0, 0), kScreen));
         show();
     }
     std::vector<QPoint> clicks;
 
-protected:
-    void mousePressEvent(QMouseEvent* e) override { clicks.push_back(e->globalPosition().toPoint()); }
+  protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        clicks.push_back(e->globalPosition().toPoint());
+    }
 };
 
 TEST(ScaleTwo, TheOutlineIsTwiceAsLargeForClicksToo) {
@@ -105,7 +111,11 @@ TEST(ScaleTwo, TheOutlineIsTwiceAsLargeForClicksToo) {
     Program program(atTwo());
     const QPoint o = program.PlayThroughLauncher().geometry.topLeft();
     settle(300ms);
-    struct Case { QPoint at; bool reachesBeneath; const char* what; };
+    struct Case {
+        QPoint at;
+        bool reachesBeneath;
+        const char* what;
+    };
     const Case cases[] = {
         {{5, 163}, true, "left slot of the first band"},
         {{1075, 211}, true, "right slot of the second band"},
@@ -177,13 +187,13 @@ void setScreenDpi(int dpi) {
 
 TEST(ChoosingTheScale, TheVariableOrElseTheScreensRoundedFactorSetsTheScale) {
     struct Case {
-        int dpi;                   // 96 x the screen's factor
-        std::string variable;      // BRINDLEWICK_SCALE; empty: unset
+        int dpi;               // 96 x the screen's factor
+        std::string variable;  // BRINDLEWICK_SCALE; empty: unset
         int launcherScale;
         bool warns;
     };
     const Case cases[] = {
-        {96, "", 1, false},  {120, "", 1, false}, {144, "", 2, false}, {288, "", 3, false},
+        {96, "", 1, false},  {120, "", 1, false},  {144, "", 2, false},   {288, "", 3, false},
         {96, "3", 3, false}, {192, "1", 1, false}, {144, "abc", 2, true},
     };
     for (const Case& c : cases) {

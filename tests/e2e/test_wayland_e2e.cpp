@@ -15,9 +15,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr QSize kOutput(1200, 800);        // Weston's output, at the X server's top left
-constexpr QPoint kOutside(1250, 850);      // a point of the X screen beyond that output
-constexpr QPoint kPanel(1195, 16);         // on Weston's panel, where no window comes
+constexpr QSize kOutput(1200, 800);    // Weston's output, at the X server's top left
+constexpr QPoint kOutside(1250, 850);  // a point of the X screen beyond that output
+constexpr QPoint kPanel(1195, 16);     // on Weston's panel, where no window comes
 
 Options onWayland(const Weston& weston, const std::string& settings) {
     Options o;
@@ -26,13 +26,17 @@ Options onWayland(const Weston& weston, const std::string& settings) {
     return o;
 }
 
-std::string silent() { return SettingsWith({{"SoundMode", 2}, {"FirstRun", 1}}); }
+std::string silent() {
+    return SettingsWith({{"SoundMode", 2}, {"FirstRun", 1}});
+}
 
 QImage picture(const char* name) {
     return QImage(QStringLiteral(BW_ASSET_DIR "/pictures/%1.jpg").arg(QLatin1String(name)));
 }
 
-QRegion whole(const QImage& image) { return QRegion(image.rect()); }
+QRegion whole(const QImage& image) {
+    return QRegion(image.rect());
+}
 
 PanelModel displayAfterCreation() {
     PanelModel m;
@@ -106,7 +110,7 @@ TEST(Wayland, BeforePlayOnlyTheLauncherIsInViewWithNoBoxInItsTitleBar) {
 }
 
 class NestedWeston : public ::testing::Test {
-protected:
+  protected:
     Weston weston{Weston::Backend::NestedX11, kOutput};
 
     // Presses PLAY; the handheld's top left once it is in view.
@@ -165,8 +169,8 @@ int stored(const Program& program, const char* name) {
 }
 
 TEST_F(NestedWeston, PointerAndKeysWorkTheHandheld) {
-    Program program(onWayland(weston, SettingsWith({{"SoundMode", 2}, {"FirstRun", 1},
-                                                    {"HiScoreA", 120}})));
+    Program program(
+        onWayland(weston, SettingsWith({{"SoundMode", 2}, {"FirstRun", 1}, {"HiScoreA", 120}})));
     QPoint o = play();
 
     // A drag on the body: the compositor moves the window with the pointer.

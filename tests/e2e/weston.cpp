@@ -24,7 +24,8 @@ namespace {
 // Starts a program with this process's environment, the given settings applied.
 int start(const std::vector<std::string>& argv, const std::vector<test::EnvSetting>& settings,
           const fs::path& cwd) {
-    std::vector<std::string> envStore = test::ApplyEnvironment(test::CurrentEnvironment(), settings);
+    std::vector<std::string> envStore =
+        test::ApplyEnvironment(test::CurrentEnvironment(), settings);
     std::vector<char*> env, args;
     for (auto& e : envStore) env.push_back(e.data());
     env.push_back(nullptr);
@@ -55,13 +56,18 @@ Weston::Weston(Backend backend, QSize output)
     std::vector<std::string> argv{
         "weston",
         backend == Backend::Headless ? "--backend=headless-backend.so" : "--backend=x11-backend.so",
-        "--use-pixman", "--debug", "--no-config", "--socket=" + name_,
-        "--width=" + std::to_string(output.width()), "--height=" + std::to_string(output.height())};
+        "--use-pixman",
+        "--debug",
+        "--no-config",
+        "--socket=" + name_,
+        "--width=" + std::to_string(output.width()),
+        "--height=" + std::to_string(output.height())};
     // Weston and the clients it starts (its panel) live in the private folder only.
     pid_ = start(argv, test::PrivateSessionSettings(home_), dir_.path());
     const auto end = std::chrono::steady_clock::now() + 10s;
     while (!fs::exists(Socket())) {
-        if (std::chrono::steady_clock::now() > end) throw std::runtime_error("weston did not start");
+        if (std::chrono::steady_clock::now() > end)
+            throw std::runtime_error("weston did not start");
         std::this_thread::sleep_for(20ms);
     }
     std::this_thread::sleep_for(700ms);  // its panel and background come up
@@ -80,7 +86,8 @@ QImage Weston::Screenshot() const {
     waitpid(pid, nullptr, 0);
     for (const auto& f : fs::directory_iterator(shots))
         if (f.path().extension() == ".png")
-            return QImage(QString::fromStdString(f.path().string())).convertToFormat(QImage::Format_RGB32);
+            return QImage(QString::fromStdString(f.path().string()))
+                .convertToFormat(QImage::Format_RGB32);
     throw std::runtime_error("weston-screenshooter wrote nothing");
 }
 
@@ -88,7 +95,8 @@ std::optional<QPoint> FindPicture(const QImage& screen, const QImage& picture, c
                                   int tolerance) {
     const QImage pic = picture.convertToFormat(QImage::Format_RGB32);
     const auto same = [tolerance](QRgb a, QRgb b) {
-        return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+        return std::abs(qRed(a) - qRed(b)) <= tolerance &&
+               std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
                std::abs(qBlue(a) - qBlue(b)) <= tolerance;
     };
     // A few points spread over the picture rule most places out at once.
@@ -103,7 +111,10 @@ std::optional<QPoint> FindPicture(const QImage& screen, const QImage& picture, c
             const QPoint o(x, y);
             bool all = true;
             for (const QPoint& s : samples)
-                if (!same(screen.pixel(o + s), pic.pixel(s))) { all = false; break; }
+                if (!same(screen.pixel(o + s), pic.pixel(s))) {
+                    all = false;
+                    break;
+                }
             if (!all) continue;
             int differing = 0;
             for (const QRect& r : shape)

@@ -17,7 +17,7 @@
 namespace bw::e2e {
 
 class Weston {
-public:
+  public:
     enum class Backend { Headless, NestedX11 };
     Weston(Backend backend, QSize output);
     ~Weston();
@@ -29,7 +29,7 @@ public:
     // The whole output, from the compositor itself.
     QImage Screenshot() const;
 
-private:
+  private:
     test::TempDir dir_;
     test::PrivateHome home_;  // Weston's and its own clients' (the panel's) session
     std::string name_;
