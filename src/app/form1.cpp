@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
-#include <QLoggingCategory>
 #include <QToolTip>
 #include <QWindow>
 
@@ -18,9 +17,6 @@
 namespace bw {
 
 namespace {
-
-// Off by default; bench/startup.sh turns it on to time the first paint.
-Q_LOGGING_CATEGORY(lcStartup, "brindlewick.startup", QtWarningMsg)
 
 QRect toQRect(const Rect& r) { return {r.left, r.top, r.width, r.height}; }
 
@@ -139,10 +135,6 @@ Control Form1::ControlAt(QPoint p) const {
 qint64 Form1::TakePaintedArea() { return std::exchange(paintedArea_, 0); }
 
 void Form1::paintEvent(QPaintEvent* event) {
-    if (!std::exchange(painted_, true)) {
-        qCInfo(lcStartup, "first paint");
-        emit FirstPainted();
-    }
     for (const QRect& r : event->region()) paintedArea_ += qint64(r.width()) * r.height();
     const QRect clip = event->rect();
     QPainter p(this);

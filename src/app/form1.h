@@ -37,9 +37,6 @@ public:
     // Area painted since the last call, in pixels (repaint cost).
     qint64 TakePaintedArea();
 
-signals:
-    void FirstPainted();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -71,7 +68,6 @@ private:
     std::optional<Control> pressed_;  // keeps the pointer's moves until release
     qint64 paintedArea_ = 0;
     bool closed_ = false;
-    bool painted_ = false;
 };
 
 }  // namespace bw

@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "app/command_line.h"
+#include "app/first_paint.h"
 #include "app/form1.h"
 #include "app/pictures.h"
 #include "app/qt_driver.h"
@@ -112,13 +113,14 @@ int main(int argc, char** argv) {
     splash.show();
     splash.raise();
     QTimer::singleShot(0, &form1, &bw::Form1::FormActivate);
+    const bw::FirstPaint* firstPaint = new bw::FirstPaint(&splash);
     // Decoding the icon's six sizes would hold up the first paint; it follows right after.
-    QObject::connect(&form1, &bw::Form1::FirstPainted, &app,
+    QObject::connect(firstPaint, &bw::FirstPaint::Painted, &app,
                      [&assets] { QApplication::setWindowIcon(applicationIcon(assets)); },
                      Qt::QueuedConnection);
     // Looking for controllers, and opening SDL for one already plugged in (some 13 ms),
     // follow the first paint too.
-    QObject::connect(&form1, &bw::Form1::FirstPainted, &controllers,
+    QObject::connect(firstPaint, &bw::FirstPaint::Painted, &controllers,
                      &bw::GameControllers::Start, Qt::QueuedConnection);
     return QApplication::exec();
 }

@@ -128,7 +128,9 @@ TEST(ScaleTwo, TheOutlineIsTwiceAsLargeForClicksToo) {
         Click(o + c.at);
         settle(200ms);
         EXPECT_EQ(!beneath.clicks.empty(), c.reachesBeneath) << c.what;
-        if (!beneath.clicks.empty()) EXPECT_EQ(beneath.clicks.front(), o + c.at) << c.what;
+        if (!beneath.clicks.empty()) {
+            EXPECT_EQ(beneath.clicks.front(), o + c.at) << c.what;
+        }
     }
 }
 
