@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Start-up cost: process start to the main window's first paint, for the simulator and for
+# Start-up cost: process start to the first paint of the first window in view (for the
+# simulator its launcher: the handheld stays unmapped until PLAY), for the simulator and for
 # a minimal Qt Widgets program showing one 540 x 358 window, alternated in one run so the
 # ratio is fair on a busy machine. Both run on Qt's offscreen platform, where a window is
 # painted as soon as it is shown wherever it stands.
