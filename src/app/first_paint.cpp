@@ -12,7 +12,9 @@ Q_LOGGING_CATEGORY(lcStartup, "brindlewick.startup", QtWarningMsg)
 
 }  // namespace
 
-FirstPaint::FirstPaint(QObject* window) : QObject(window) { window->installEventFilter(this); }
+FirstPaint::FirstPaint(QObject* window) : QObject(window) {
+    window->installEventFilter(this);
+}
 
 bool FirstPaint::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Paint) {

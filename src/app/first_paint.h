@@ -8,13 +8,13 @@ namespace bw {
 
 class FirstPaint final : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit FirstPaint(QObject* window);
 
-signals:
+  signals:
     void Painted();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 

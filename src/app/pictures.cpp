@@ -146,7 +146,8 @@ void loadJpegs(const QDir& assets, int scale, Pictures& p) {
         return readJpeg(picturePath(assets, ScaledName(name, scale), "jpg"), place, scale);
     };
     p.base = jpeg("Im_Base", kWindowRect);
-    for (std::size_t i = 0; i < kButtonCount; ++i) p.buttons[i] = jpeg(kButtons[i].name, kButtons[i].rect);
+    for (std::size_t i = 0; i < kButtonCount; ++i)
+        p.buttons[i] = jpeg(kButtons[i].name, kButtons[i].rect);
     p.piccina = jpeg("Im_Piccina", {27, 56, 200, 133});
     p.foto = jpeg("Im_Foto", {9, 9, 252, 84});
 }

@@ -46,8 +46,8 @@ struct Options {
     bool withSound = false;        // copy data/SOUND into the working folder
     std::string settings;          // initial settings file text; empty: no file
     std::filesystem::path assets;  // empty: the build's own
-    std::vector<std::string> args;       // after the program's name
-    std::vector<test::EnvSetting> env;   // over the driver's own settings
+    std::vector<std::string> args;      // after the program's name
+    std::vector<test::EnvSetting> env;  // over the driver's own settings
 };
 
 class Program {

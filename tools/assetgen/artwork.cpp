@@ -159,8 +159,8 @@ void mouldEdges(QImage& body, const OutlineMask& mask, int scale) {
         for (int x = 0; x < kWidth * scale; ++x) {
             if (!in(x, y)) continue;
             QRgb c = flat.pixel(x, y);
-            const bool rim = !in(x - scale, y) || !in(x + scale, y) || !in(x, y - scale) ||
-                             !in(x, y + scale);
+            const bool rim =
+                !in(x - scale, y) || !in(x + scale, y) || !in(x, y - scale) || !in(x, y + scale);
             for (int d = 1; d <= 3 * scale; ++d) {
                 if (!in(x - d, y - d)) {
                     c = mix(c, qRgb(255, 255, 255), 0.30 - 0.08 * d / n);
@@ -388,8 +388,8 @@ Artwork::Drawn draw(const QDir& src, const OutlineMask& mask,
         drawOver(d.body, pressed(key, scale), at);
     }
     d.piccina = launcherPicture(src, mask, segments, scale);
-    d.foto = opaque(renderSvg(src.filePath(QStringLiteral("banner.svg")), {252, 84},
-                              QSize(252, 84) * scale));
+    d.foto = opaque(
+        renderSvg(src.filePath(QStringLiteral("banner.svg")), {252, 84}, QSize(252, 84) * scale));
     return d;
 }
 
