@@ -48,9 +48,10 @@ export DISPLAY=":$n" QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
 app=$!
 
 launcher=$(xdotool search --sync --onlyvisible --name '^About Brindlewick\.\.\.$' | head -n 1)
-handheld=$(xdotool search --sync --name '^Brindlewick \(Orvane\) Simulator$' | head -n 1)
 sleep 0.5
 xdotool mousemove --window "$launcher" 127 325 click 1  # "- PLAY -"
+# The handheld's window exists only from PLAY on.
+handheld=$(xdotool search --sync --onlyvisible --name '^Brindlewick \(Orvane\) Simulator$' | head -n 1)
 
 # PLAY centres the handheld: (1024 - 540) / 2, (768 - 358) / 2.
 left=242
