@@ -40,11 +40,12 @@ start() {
     local launcher handheld X=-1
     launcher=$(DISPLAY=":$n" xdotool search --sync --all --onlyvisible --pid "${pids[$i]}" \
         --name '^About Brindlewick\.\.\.$' | head -n 1)
-    handheld=$(DISPLAY=":$n" xdotool search --sync --all --pid "${pids[$i]}" \
-        --name '^Brindlewick \(Orvane\) Simulator$' | head -n 1)
-    for _ in $(seq 20); do  # PLAY, until the handheld comes into view
+    for _ in $(seq 20); do  # PLAY, until the handheld comes into view (mapped from PLAY on)
         DISPLAY=":$n" xdotool mousemove --window "$launcher" 127 325 click 1 2>/dev/null || true
         sleep 0.5
+        handheld=$(DISPLAY=":$n" xdotool search --all --onlyvisible --pid "${pids[$i]}" \
+            --name '^Brindlewick \(Orvane\) Simulator$' | head -n 1)
+        [ -n "$handheld" ] || continue
         eval "$(DISPLAY=":$n" xdotool getwindowgeometry --shell "$handheld")"
         [ "$X" -ge 0 ] && break
     done
