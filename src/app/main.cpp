@@ -109,9 +109,7 @@ int main(int argc, char** argv) {
     // The handheld stays unmapped until PLAY: a window manager would pull it from its place
     // beyond the screen's corner into view, a taskbar would list it, and a Wayland
     // compositor places every window it is shown. Its first activation, which brings the
-    // launcher, runs once the event loop is up. Its native window is made now all the same:
-    // one first made at PLAY took the X server's auto-repeat of a held key for new presses.
-    form1.winId();
+    // launcher, runs once the event loop is up.
     splash.show();
     splash.raise();
     QTimer::singleShot(0, &form1, &bw::Form1::FormActivate);
