@@ -42,6 +42,29 @@ struct Rig {
     }
 };
 
+// As the program makes it: the handheld waits unmapped at (-600, -400), where everything
+// that reads its place finds it, and its first activation brings the launcher, once only.
+TEST(Form1, WaitsUnmappedBeyondTheScreensCornerWhileItsFirstActivationShowsTheLauncher) {
+    test::TempDir dir;
+    QtDriver driver;
+    test::ScriptedRandom random;
+    test::SetWallClock clock;
+    SdlSoundLibrary sound;
+    FileSettingsStore store{dir.path() / "Brindlewick.reg"};
+    Handheld h{{driver.scheduler(), random, clock, sound, store}};
+    Form1 form{h, driver, LoadPictures(AssetDir()), LoadWindowShape(AssetDir())};
+    QWidget launcher;
+    form.SetLauncher(&launcher);
+    EXPECT_EQ(form.pos(), QPoint(-600, -400));
+    form.FormActivate();
+    EXPECT_TRUE(launcher.isVisible());
+    EXPECT_FALSE(form.isVisible()) << "the activation maps nothing but the launcher";
+    EXPECT_EQ(form.pos(), QPoint(-600, -400));
+    launcher.hide();
+    form.FormActivate();
+    EXPECT_FALSE(launcher.isVisible()) << "only the first activation shows it";
+}
+
 TEST(Form1, ASegmentChangeRepaintsOnlyThatSegmentsRectangle) {
     Rig rig;
     for (Seg s : {Seg::Im_Nemico1A, Seg::Im_Sparo2D, Seg::Im_Occhio1}) {
