@@ -50,15 +50,16 @@ Timer* Scheduler::earliestDue(Millis until) const {
 
 void Scheduler::RunUntil(Millis until) {
     while (Timer* t = earliestDue(until)) {
-        now_ = std::max(now_, t->due_);
+        const Millis period = std::max(1, t->interval_);
+        // A tick a little late takes its due time as "now", so a periodic timer keeps its
+        // phase. One more than a whole interval late (the process was stopped or starved)
+        // takes the real time: a step that sets the next interval then counts it from
+        // now, and a sequence resumes one step at a time instead of in a burst.
+        const bool resumes = lateness_ == Lateness::SkipMissed && until - t->due_ > period;
+        now_ = std::max(now_, resumes ? until : t->due_);
         // Re-arm for the next period before the handler runs, so that a handler changing
         // its own interval or disabling itself overrides this, and a throwing one is safe.
-        Millis next = t->due_ + std::max(1, t->interval_);
-        if (lateness_ == Lateness::SkipMissed && next <= until) {
-            const Millis period = std::max(1, t->interval_);
-            next += ((until - next) / period + 1) * period;
-        }
-        t->due_ = next;
+        t->due_ = (resumes ? until : t->due_) + period;
         t->armOrder_ = nextArmOrder();
         t->handler_();
     }

@@ -48,7 +48,7 @@ class Scheduler {
 public:
     enum class Lateness {
         EveryTick,   // catch up every tick that fell due (virtual time)
-        SkipMissed,  // a tick more than one interval late is not repeated (real time)
+        SkipMissed,  // real time: a tick more than one interval late runs once, at "now"
     };
 
     explicit Scheduler(Lateness lateness) : lateness_(lateness) {}
@@ -57,7 +57,8 @@ public:
     std::optional<Millis> NextDue() const;
 
     // Fires every tick due at or before `until`, earliest due first, ties in arming order.
-    // During a tick "now" is that tick's due time; afterwards it is `until`. A handler
+    // During a tick "now" is that tick's due time (with SkipMissed, `until` for a tick
+    // more than one interval late); afterwards it is `until`. A handler
     // that throws leaves the scheduler consistent: its timer was re-armed before the call.
     void RunUntil(Millis until);
 

@@ -85,8 +85,10 @@ void Handheld::TimerOverTimer() {
                 st.HiScoreB = st.Punteggio;
                 highScoreUnsaved_ = true;
             }
-            // A failing write throws, and this step runs again at the next tick to try once
-            // more; if that fails too, the game ends all the same, the record in memory.
+            // A failing write throws and abandons the step; the timer stays on, so the step
+            // runs again 2.5 s later and writes once more. If that fails too, it runs a
+            // third time 2.5 s after that, writes nothing and ends the game, the record
+            // kept in memory.
             if (highScoreUnsaved_) {
                 if (recordWriteTried_) highScoreUnsaved_ = false;
                 recordWriteTried_ = true;

@@ -170,18 +170,93 @@ TEST(Timer, EnablingDuringATickCountsFromThatTicksDueTime) {
     EXPECT_EQ(second.front(), 3400);
 }
 
-TEST(Scheduler, RealTimeDoesNotBurstAfterALongStall) {
+TEST(Scheduler, RealTimeRunsALongLateTickOnceAtTheRealTime) {
     Scheduler real(Scheduler::Lateness::SkipMissed);
     std::vector<Millis> at;
     Timer t(real, 100, [&] { at.push_back(real.Now()); });
     t.SetEnabled(true);
-    real.RunUntil(1050);  // dispatched 950 ms late
-    EXPECT_EQ(at, std::vector<Millis>{100});
-    EXPECT_EQ(real.NextDue(), std::optional<Millis>{1100});  // keeps its phase, no drift
-    real.RunUntil(1130);  // a little late: the tick takes its due time as "now"
-    EXPECT_EQ(at.back(), 1100);
-    EXPECT_EQ(real.NextDue(), std::optional<Millis>{1200});
+    real.RunUntil(1050);  // dispatched 950 ms late: once, not nine times
+    EXPECT_EQ(at, std::vector<Millis>{1050});
+    EXPECT_EQ(real.NextDue(), std::optional<Millis>{1150});
+    real.RunUntil(1180);  // a little late: the tick takes its due time, no drift
+    EXPECT_EQ(at.back(), 1150);
+    EXPECT_EQ(real.NextDue(), std::optional<Millis>{1250});
 }
+
+// A step sequence on the real-time rule, dispatched every millisecond as the front end
+// does, while the process stalls once: the clock jumps from `from` by `length`. The step
+// that fell due in the stall runs when it ends; after a stall longer than that step's
+// interval the remaining steps follow it at their full intervals, after a shorter one
+// they keep their due times.
+struct StallCase {
+    const char* name;
+    std::vector<int> intervals;  // before each step; the sequence sets them step by step
+    Millis from;
+    Millis length;
+    bool resumes;  // the steps after the stall are shifted by its lateness
+};
+void PrintTo(const StallCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<Millis> runSequence(const std::vector<int>& intervals, Millis from, Millis length) {
+    Scheduler real(Scheduler::Lateness::SkipMissed);
+    std::vector<Millis> ran;
+    Millis clock = 0;
+    std::size_t step = 0;
+    Timer t(real, intervals[0], [&] {
+        ran.push_back(clock);
+        if (++step < intervals.size())
+            t.SetInterval(intervals[step]);
+        else
+            t.SetEnabled(false);
+    });
+    t.SetEnabled(true);
+    for (; t.Enabled() && clock < 60000; ++clock) {
+        if (clock == from) clock += length;
+        real.RunUntil(clock);
+    }
+    return ran;
+}
+
+class StallResume : public ::testing::TestWithParam<StallCase> {};
+
+TEST_P(StallResume, StepsRunOneByOneAfterTheStall) {
+    const StallCase& c = GetParam();
+    const std::vector<Millis> nominal = runSequence(c.intervals, -1, 0);
+    const std::vector<Millis> ran = runSequence(c.intervals, c.from, c.length);
+    ASSERT_EQ(ran.size(), c.intervals.size());
+    const Millis end = c.from + c.length;
+    std::size_t late = 0;
+    while (nominal[late] <= c.from) ++late;
+    ASSERT_LT(nominal[late], end) << "no step falls in the stall";
+    const Millis lateness = end - nominal[late];
+    EXPECT_EQ(lateness > c.intervals[late], c.resumes);
+    for (std::size_t k = 0; k < ran.size(); ++k) {
+        const Millis expected = k < late    ? nominal[k]
+                                : k == late ? end
+                                            : nominal[k] + (c.resumes ? lateness : 0);
+        EXPECT_EQ(ran[k], expected) << "step " << k + 1;
+        if (k > 0) EXPECT_GT(ran[k], ran[k - 1]) << "steps " << k << " and " << k + 1;
+    }
+}
+
+// The game's sequences: the hit (its last wait twice a 280 ms enemy interval), the miss
+// and the bonus.
+const std::vector<int> kHit{50, 175, 250, 250, 250, 560};
+const std::vector<int> kMiss{1, 480, 480, 480, 480, 480, 480, 480, 480, 700};
+const std::vector<int> kBonus{750, 500, 500, 500, 500, 500, 500, 500, 500, 500};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StallResume,
+    ::testing::Values(StallCase{"HitDarkFlashAfter300ms", kHit, 10, 300, true},
+                      StallCase{"HitStepLittleLateKeepsItsTimes", kHit, 30, 40, false},
+                      StallCase{"HitStepsAfter2s", kHit, 300, 2000, true},
+                      StallCase{"HitLastWaitAfter2s", kHit, 1000, 2000, true},
+                      StallCase{"MissStepLittleLateKeepsItsTimes", kMiss, 900, 300, false},
+                      StallCase{"MissAfter2s", kMiss, 500, 2000, true},
+                      StallCase{"MissFirstStepAfter2s", kMiss, 0, 2000, true},
+                      StallCase{"BonusAfter2s", kBonus, 1000, 2000, true},
+                      StallCase{"BonusAfter30s", kBonus, 100, 30000, true}),
+    [](const ::testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
 
 TEST(Scheduler, HandlerThatThrowsLeavesTheTimerArmed) {
     VirtualScheduler s;
