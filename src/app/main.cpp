@@ -21,6 +21,7 @@
 #include "app/x11_keyboard.h"
 #include "core/random.h"
 #include "core/wall_clock.h"
+#include "game/self_check.h"
 #include "shell/about_form.h"
 #include "shell/application.h"
 #include "shell/file_settings_store.h"
@@ -54,6 +55,15 @@ void requestScale(std::optional<int> scale) {
 int pictureScale() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return bw::WholeScale(screen ? screen->devicePixelRatio() : 1.0);
+}
+
+// Debug builds check the machine state after every handler; others when asked to.
+bool SelfCheckWanted() {
+#ifdef NDEBUG
+    return qEnvironmentVariableIntValue("BRINDLEWICK_SELF_CHECK") == 1;
+#else
+    return true;
+#endif
 }
 
 }  // namespace
@@ -94,6 +104,7 @@ int main(int argc, char** argv) {
     bw::SdlSoundLibrary sound;
     bw::FileSettingsStore store(bw::FileSettingsStore::DefaultPath());
     bw::Handheld handheld({driver.scheduler(), random, wallClock, sound, store});
+    if (SelfCheckWanted()) driver.SetSelfCheck([&handheld] { bw::CheckInvariants(handheld); });
 
     // The main window keeps only its own pictures.
     const QPixmap piccina = QPixmap::fromImage(std::exchange(pictures.piccina, {}));

@@ -19,7 +19,13 @@ void QtDriver::Dispatch(const std::function<void()>& handler) {
     // Ticks that fell due before this event run first, in order.
     runGuarded([this] { scheduler_.RunUntil(clock_.elapsed()); });
     runGuarded(handler);
+    if (selfCheck_) selfCheck_();
     rearm();
+}
+
+void QtDriver::SetSelfCheck(const std::function<void()>& check) {
+    selfCheck_ = check;
+    scheduler_.SetAfterTick(check);
 }
 
 void QtDriver::onTimeout() {

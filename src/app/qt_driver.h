@@ -22,6 +22,8 @@ public:
     void SetErrorParent(QWidget* parent) { errorParent_ = parent; }
 
     void Dispatch(const std::function<void()>& handler) override;
+    // Runs `check` after every tick and every event handler.
+    void SetSelfCheck(const std::function<void()>& check);
 
 private:
     void onTimeout();
@@ -33,6 +35,7 @@ private:
     QElapsedTimer clock_;
     QTimer timer_;
     QPointer<QWidget> errorParent_;
+    std::function<void()> selfCheck_;
 };
 
 }  // namespace bw

@@ -62,6 +62,7 @@ void Scheduler::RunUntil(Millis until) {
         t->due_ = (resumes ? until : t->due_) + period;
         t->armOrder_ = nextArmOrder();
         t->handler_();
+        if (afterTick_) afterTick_();
     }
     now_ = std::max(now_, until);
 }

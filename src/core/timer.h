@@ -62,6 +62,9 @@ public:
     // that throws leaves the scheduler consistent: its timer was re-armed before the call.
     void RunUntil(Millis until);
 
+    // Runs after every tick's handler that returns (a self-check of the state it changed).
+    void SetAfterTick(std::function<void()> check) { afterTick_ = std::move(check); }
+
 private:
     friend class Timer;
     void add(Timer* t) { timers_.push_back(t); }
@@ -73,6 +76,7 @@ private:
     Millis now_ = 0;
     std::uint64_t armCounter_ = 0;
     std::vector<Timer*> timers_;
+    std::function<void()> afterTick_;
 };
 
 // Virtual time for tests and headless runs.

@@ -235,7 +235,9 @@ TEST_P(StallResume, StepsRunOneByOneAfterTheStall) {
                                 : k == late ? end
                                             : nominal[k] + (c.resumes ? lateness : 0);
         EXPECT_EQ(ran[k], expected) << "step " << k + 1;
-        if (k > 0) EXPECT_GT(ran[k], ran[k - 1]) << "steps " << k << " and " << k + 1;
+        if (k > 0) {
+            EXPECT_GT(ran[k], ran[k - 1]) << "steps " << k << " and " << k + 1;
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "game/self_check.h"
+
 namespace bw::test {
 
 namespace {
@@ -112,6 +114,12 @@ PlayRig::PlayRig(RandomSource* source)
     // as an enemy appears reaches it.
     random.nextEnemyLane = [this] { return h.st.PosLingua % 3 + 1; };
     h.panel.SetObserver(&panelLog);
+    sched.SetAfterTick([this] { CheckInvariants("a tick"); });
+}
+
+void PlayRig::CheckInvariants(const char* after) const {
+    if (const std::string broken = BrokenInvariant(h); !broken.empty())
+        ADD_FAILURE() << "after " << after << " at " << sched.Now() << " ms: " << broken;
 }
 
 PlayRig::~PlayRig() {
@@ -152,6 +160,7 @@ void PlayRig::Down(Button b, MouseButton m) {
         case Button::Puls_Time: h.Puls_TimeMouseDown(m); break;
         default: throw std::logic_error("not a clickable button");
     }
+    CheckInvariants("a button");
 }
 
 void PlayRig::Up(Button b, MouseButton m) {
@@ -161,6 +170,7 @@ void PlayRig::Up(Button b, MouseButton m) {
         case Button::Puls_Time: h.Puls_TimeMouseUp(m); break;
         default: throw std::logic_error("not a clickable button");
     }
+    CheckInvariants("a button");
 }
 
 void PlayRig::At(Millis t) {

@@ -117,8 +117,14 @@ struct PlayRig {
         Down(b);
         Up(b);
     }
-    void KeyDown(std::uint16_t key) { h.FormKeyDown(key); }
-    void KeyUp(std::uint16_t key) { h.FormKeyUp(key); }
+    void KeyDown(std::uint16_t key) {
+        h.FormKeyDown(key);
+        CheckInvariants("a key press");
+    }
+    void KeyUp(std::uint16_t key) {
+        h.FormKeyUp(key);
+        CheckInvariants("a key release");
+    }
     void Key(std::uint16_t key) {
         KeyDown(key);
         KeyUp(key);
@@ -167,6 +173,9 @@ struct PlayRig {
     int Plays(const std::string& sample) const;  // in the log
     // Everything but the button pictures: panel, machine state and timers.
     std::string Describe() const;
+    // Fails the test when the machine state breaks an invariant; every tick and input
+    // of the rig checks them.
+    void CheckInvariants(const char* after) const;
 
     TempDir dir;
     VirtualScheduler sched;
