@@ -2,7 +2,7 @@
 PRESET ?= default
 BUILD  ?= build
 
-.PHONY: run test deps configure clean
+.PHONY: run test soak deps configure clean
 
 deps:
 	@tools/install-deps.sh
@@ -17,6 +17,11 @@ run: configure
 test: configure
 	@cmake --build --preset $(PRESET)
 	ctest --preset $(PRESET)
+
+# Ten minutes of random use of the real program under a private X server.
+soak: configure
+	@cmake --build --preset $(PRESET)
+	BRINDLEWICK_SOAK_SECONDS=600 tests/e2e/with_xvfb.sh $(BUILD)/tests/e2e/e2e_soak
 
 clean:
 	rm -rf build build-*

@@ -65,6 +65,7 @@ public:
     std::string SettingsText() const;
     std::string Stderr() const;
     const std::filesystem::path& WorkDir() const { return work_; }
+    int Pid() const { return pid_; }
 
     // Presses PLAY in the launcher (sound mode already chosen by the settings) and
     // waits for the handheld to come into view.
