@@ -169,9 +169,12 @@ Program::Program(const Options& o) : home_(dir_.path() / "session") {
     const fs::path data = BW_DATA_DIR;
     if (o.withSound) fs::copy(data / "SOUND", work_ / "SOUND", fs::copy_options::recursive);
     for (const char* doc : {"readme.txt", "whatsnew.txt"}) fs::copy_file(data / doc, work_ / doc);
-    if (!o.settings.empty()) {
+    if (!o.settings.empty() || o.makeSettings) {
         fs::create_directories(SettingsFile().parent_path());
-        std::ofstream(SettingsFile()) << o.settings;
+        if (o.makeSettings)
+            o.makeSettings(SettingsFile());
+        else
+            std::ofstream(SettingsFile()) << o.settings;
     }
     const int err = ::open((dir_.path() / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<std::string> argv{BW_PROGRAM};

@@ -8,6 +8,7 @@
 #include <QString>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,8 @@ struct Options {
     std::filesystem::path assets;  // empty: the build's own
     std::vector<std::string> args;      // after the program's name
     std::vector<test::EnvSetting> env;  // over the driver's own settings
+    // Makes the settings file (given its path, its folder there) in place of `settings`.
+    std::function<void(const std::filesystem::path&)> makeSettings;
 };
 
 class Program {
@@ -65,7 +68,6 @@ public:
     std::string SettingsText() const;
     std::string Stderr() const;
     const std::filesystem::path& WorkDir() const { return work_; }
-    int Pid() const { return pid_; }
 
     // Presses PLAY in the launcher (sound mode already chosen by the settings) and
     // waits for the handheld to come into view.

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "game/play_rig.h"
+#include "support/read_only_folder.h"
 
 namespace bw {
 namespace {
@@ -211,8 +213,13 @@ TEST(Records, AScoreThatWrappedPast9990LeavesARecordOf9990InTheStore) {
 }
 
 // A write that fails is tried once more 2.5 s later; a second failure lets the game end.
+// The store fails because the name of its new file is taken by a folder, or because the
+// settings folder is read-only.
+enum class WriteFault { TempNameTaken, ReadOnlyFolder };
+
 struct RetryCase {
     const char* name;
+    WriteFault fault;
     int failures;       // writes that fail before the folder is mended
     int stored;         // "HiScoreA" in the file afterwards (-1: none)
     Millis endsAfter;   // from the first attempt to the closing pause
@@ -232,10 +239,13 @@ TEST_P(RecordRetry, AFailedWriteIsTriedOnceMore) {
     rig.random.nextEnemyLane = [] { return 1; };
     rig.random.choice = kAttack;
     rig.RunUntil([&] { return rig.h.TimerOver.Enabled(); }, 120000);
-    // A folder where the store writes its new file: every write fails.
     std::filesystem::path blocker = rig.store.File();
     blocker += ".tmp";
-    std::filesystem::create_directory(blocker);
+    std::optional<test::ReadOnlyFolder> readOnly;
+    if (c.fault == WriteFault::TempNameTaken)
+        std::filesystem::create_directory(blocker);  // where the store writes its new file
+    else
+        readOnly.emplace(rig.store.File().parent_path());
 
     const StatoMacchina& st = rig.h.st;
     const Millis first = rig.h.TimerOver.Due();
@@ -258,7 +268,10 @@ TEST_P(RecordRetry, AFailedWriteIsTriedOnceMore) {
         rig.Press(Button::Puls_GameA);  // still in the game: ignored
         EXPECT_EQ(st.FaseOver, 1);
     }
-    std::filesystem::remove(blocker);
+    if (readOnly)
+        readOnly->Release();
+    else
+        std::filesystem::remove(blocker);
     rig.sched.AdvanceTo(first + c.endsAfter);
     EXPECT_EQ(rig.StoredValue("HiScoreA"), c.stored);
     EXPECT_EQ(rig.StoredValue("HiScoreB"), 70);
@@ -269,8 +282,14 @@ TEST_P(RecordRetry, AFailedWriteIsTriedOnceMore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecordRetry,
-                         ::testing::Values(RetryCase{"WrittenAtTheRetry", 1, 10, 2500},
-                                           RetryCase{"GivenUpAfterTheRetry", 2, -1, 5000}),
+                         ::testing::Values(RetryCase{"WrittenAtTheRetry",
+                                                     WriteFault::TempNameTaken, 1, 10, 2500},
+                                           RetryCase{"GivenUpAfterTheRetry",
+                                                     WriteFault::TempNameTaken, 2, -1, 5000},
+                                           RetryCase{"ReadOnlyFolderWrittenAtTheRetry",
+                                                     WriteFault::ReadOnlyFolder, 1, 10, 2500},
+                                           RetryCase{"ReadOnlyFolderGivenUpAfterTheRetry",
+                                                     WriteFault::ReadOnlyFolder, 2, -1, 5000}),
                          test::CaseName{});
 
 }  // namespace
