@@ -43,7 +43,8 @@ int stored(const fs::path& file, const char* name) {
 
 // The values every case starts with, as the store writes them, and a line of no concern.
 std::string values() {
-    return SettingsWith({{"SoundMode", 0}, {"FirstRun", 1}, {"HiScoreA", 120}, {"HiScoreB", 3400}}) +
+    return SettingsWith(
+               {{"SoundMode", 0}, {"FirstRun", 1}, {"HiScoreA", 120}, {"HiScoreB", 3400}}) +
            kUnrelated + "\n";
 }
 
@@ -128,7 +129,9 @@ struct FaultCase {
     std::vector<std::pair<const char*, int>> kept;
     std::function<void(const fs::path& file)> alsoKept;
 };
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const std::vector<std::pair<const char*, int>> kAllKept{
     {"SoundMode", 0}, {"FirstRun", 1}, {"HiScoreA", 120}, {"HiScoreB", 3400}};
@@ -237,28 +240,30 @@ INSTANTIATE_TEST_SUITE_P(
                   .kept = {{"SoundMode", 0}, {"FirstRun", 1}},
                   .alsoKept = contains(kUnrelated)},
         FaultCase{.name = "GarbageSettingsFile",
-                  .settings = [](const fs::path& f) {
-                      writeAll(f, junk(4000, false) + "\n" + values() + junk(4000, false));
-                  },
+                  .settings =
+                      [](const fs::path& f) {
+                          writeAll(f, junk(4000, false) + "\n" + values() + junk(4000, false));
+                      },
                   .kept = kAllKept,
                   .alsoKept = contains(junk(4000, false))},
         FaultCase{.name = "BinarySettingsFile",
-                  .settings = [](const fs::path& f) {
-                      writeAll(f, junk(4000, true) + "\n" + values() + junk(4000, true));
-                  },
+                  .settings =
+                      [](const fs::path& f) {
+                          writeAll(f, junk(4000, true) + "\n" + values() + junk(4000, true));
+                      },
                   .kept = kAllKept,
                   .alsoKept = contains(junk(4000, true))},
-        FaultCase{.name = "HundredMegabyteSettingsFile",
-                  .settings = [](const fs::path& f) {
-                      writeAll(f, values() + junk(100 << 20, false));
-                  },
-                  .kept = kAllKept,
-                  .alsoKept = contains(junk(1 << 20, false))},
+        FaultCase{
+            .name = "HundredMegabyteSettingsFile",
+            .settings = [](const fs::path& f) { writeAll(f, values() + junk(100 << 20, false)); },
+            .kept = kAllKept,
+            .alsoKept = contains(junk(1 << 20, false))},
         FaultCase{.name = "FolderForTheSettingsFile",
-                  .settings = [](const fs::path& f) {
-                      fs::create_directories(f);
-                      writeAll(f / "inside", "kept");
-                  },
+                  .settings =
+                      [](const fs::path& f) {
+                          fs::create_directories(f);
+                          writeAll(f / "inside", "kept");
+                      },
                   .boxAtPlay = true,
                   .alsoKept = [](const fs::path& f) { EXPECT_EQ(readAll(f / "inside"), "kept"); }},
         FaultCase{.name = "StartJingleCutOff",

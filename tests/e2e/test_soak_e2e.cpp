@@ -54,7 +54,7 @@ int visibleWindowsNamed(const std::string& title) {
 }
 
 class Soak {
-public:
+  public:
     Soak(Program& program, Window handheld, unsigned seed)
         : program_(program), handheld_(std::move(handheld)), random_(seed) {}
 
@@ -85,7 +85,7 @@ public:
 
     int actions[4] = {};  // keys, buttons, drags, menus
 
-private:
+  private:
     QPoint at(QPoint local) const { return handheld_.geometry.topLeft() + local; }
 
     void key() {
@@ -125,8 +125,7 @@ private:
         const QPoint from = at(kBody);
         MouseMove(from);
         MouseDown(1);
-        for (int step = 1; step <= 4; ++step)
-            MouseMove(from + (to - g.topLeft()) * step / 4);
+        for (int step = 1; step <= 4; ++step) MouseMove(from + (to - g.topLeft()) * step / 4);
         MouseUp(1);
         handheld_.geometry = GeometryOf(handheld_.id);
         Focus(handheld_.id);
@@ -198,7 +197,8 @@ TEST(Soak, RandomUseKeepsTheProgramUpItsMemoryFlatAndItsSettingsWhole) {
         if (Clock::now() < nextLook) continue;
         nextLook += 10s;
         ASSERT_TRUE(program.Running()) << program.Stderr();
-        const long s = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+        const long s =
+            std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
         rss.emplace_back(s, residentKb(program.Pid()));
         // Message boxes carry the handheld's title; store errors and the sound error too.
         ASSERT_EQ(visibleWindowsNamed(kMainTitle), 1) << "a message box at " << s << " s";

@@ -39,9 +39,10 @@ ReadOnlyFolder::ReadOnlyFolder(std::filesystem::path folder) : folder_(std::move
             throw std::runtime_error("cannot make " + folder_.string() +
                                      " immutable: " + std::strerror(errno));
     } else {
-        std::filesystem::permissions(folder_, std::filesystem::perms::owner_write |
-                                                  std::filesystem::perms::group_write |
-                                                  std::filesystem::perms::others_write,
+        std::filesystem::permissions(folder_,
+                                     std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_write |
+                                         std::filesystem::perms::others_write,
                                      std::filesystem::perm_options::remove);
     }
     held_ = true;

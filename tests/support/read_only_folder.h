@@ -8,7 +8,7 @@
 namespace bw::test {
 
 class ReadOnlyFolder {
-public:
+  public:
     // Throws when the folder cannot be made read-only.
     explicit ReadOnlyFolder(std::filesystem::path folder);
     ~ReadOnlyFolder() { Release(); }
@@ -18,7 +18,7 @@ public:
     // Writable again.
     void Release();
 
-private:
+  private:
     std::filesystem::path folder_;
     bool held_ = false;
 };
