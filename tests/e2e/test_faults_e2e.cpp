@@ -114,20 +114,20 @@ void startGameA(const Window& handheld) {
 }
 
 struct FaultCase {
-    const char* name;
+    const char* name = {};
     // The settings file as the program finds it at its start.
-    std::function<void(const fs::path& file)> settings;
+    std::function<void(const fs::path& file)> settings = {};
     // Done to the working folder's SOUND before PLAY.
-    std::function<void(const fs::path& sound)> sound;
-    std::vector<test::EnvSetting> env;
+    std::function<void(const fs::path& sound)> sound = {};
+    std::vector<test::EnvSetting> env = {};
     // PLAY ends in a message box; the sound one ends the program when dismissed.
     bool boxAtPlay = false;
     bool endsAtPlay = false;
     // With the handheld up and a game running.
-    std::function<void(const Window& handheld, const fs::path& file)> inGame;
+    std::function<void(const Window& handheld, const fs::path& file)> inGame = {};
     // Values that read back afterwards, and what else must still be there.
-    std::vector<std::pair<const char*, int>> kept;
-    std::function<void(const fs::path& file)> alsoKept;
+    std::vector<std::pair<const char*, int>> kept = {};
+    std::function<void(const fs::path& file)> alsoKept = {};
 };
 void PrintTo(const FaultCase& c, std::ostream* os) {
     *os << c.name;
