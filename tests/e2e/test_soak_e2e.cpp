@@ -55,8 +55,8 @@ int visibleWindowsNamed(const std::string& title) {
 
 class Soak {
   public:
-    Soak(Program& program, Window handheld, unsigned seed)
-        : program_(program), handheld_(std::move(handheld)), random_(seed) {}
+    Soak(Window handheld, unsigned seed)
+        : handheld_(std::move(handheld)), random_(seed) {}
 
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
 
@@ -164,7 +164,6 @@ class Soak {
         return handheld_.geometry.contains(corner) ? QPoint(300, 3) : corner;
     }
 
-    Program& program_;
     Window handheld_;
     std::mt19937 random_;
     std::vector<std::string> held_;
@@ -187,7 +186,7 @@ TEST(Soak, RandomUseKeepsTheProgramUpItsMemoryFlatAndItsSettingsWhole) {
     Program program(o);
     const Window handheld = program.PlayThroughLauncher();
     Focus(handheld.id);
-    Soak soak(program, handheld, seed);
+    Soak soak(handheld, seed);
 
     const auto start = Clock::now();
     auto nextLook = start;
