@@ -296,8 +296,13 @@ std::filesystem::path HomeFolder(const char* home) {
 
 }  // namespace
 
-std::vector<RegLine> ParseRegText(std::string_view text) {
-    std::vector<RegLine> lines;
+namespace {
+
+// Hands each logical line of `text` to `visit`, in order. With `valuesOnly`, lines that
+// can be neither a key nor a value are passed over unread: a reader needs no more, and a
+// huge file of anything else costs it no memory.
+template <class Visit>
+void ForEachRegLine(std::string_view text, bool valuesOnly, Visit&& visit) {
     const auto takeLine = [&text] {
         const std::size_t nl = text.find('\n');
         const std::string_view physical = text.substr(0, nl);
@@ -305,7 +310,12 @@ std::vector<RegLine> ParseRegText(std::string_view text) {
         return physical;
     };
     while (!text.empty()) {
-        RegLine line = ClassifyLine(takeLine());
+        const std::string_view physical = takeLine();
+        if (valuesOnly) {
+            const std::string_view s = TrimStart(physical);
+            if (s.empty() || (s.front() != '[' && s.front() != '"')) continue;
+        }
+        RegLine line = ClassifyLine(physical);
         if (line.kind == RegLine::Kind::TypedValue && Continues(line.raw)) {
             std::string raw = std::move(line.raw);
             while (!text.empty() && Continues(raw)) {
@@ -314,19 +324,48 @@ std::vector<RegLine> ParseRegText(std::string_view text) {
             }
             line = ClassifyLine(raw);
         }
-        lines.push_back(std::move(line));
+        visit(std::move(line));
     }
+}
+
+// Follows the sections of a file line by line and tells which lines hold `name` in `key`.
+class ValueMatch {
+  public:
+    ValueMatch(std::string_view key, std::string_view name) : key_(key), name_(name) {}
+    bool operator()(const RegLine& l) {
+        if (l.kind == RegLine::Kind::Key) inKey_ = SameFolded(l.key, key_);
+        return inKey_ && IsValue(l) && SameFolded(l.name, name_);
+    }
+
+  private:
+    std::string_view key_, name_;
+    bool inKey_ = false;
+};
+
+}  // namespace
+
+std::vector<RegLine> ParseRegText(std::string_view text) {
+    std::vector<RegLine> lines;
+    ForEachRegLine(text, false, [&lines](RegLine&& l) { lines.push_back(std::move(l)); });
     return lines;
 }
 
 const RegLine* FindRegValue(const std::vector<RegLine>& lines, std::string_view key,
                             std::string_view name) {
     const RegLine* found = nullptr;
-    bool inKey = false;
-    for (const RegLine& l : lines) {
-        if (l.kind == RegLine::Kind::Key) inKey = SameFolded(l.key, key);
-        if (inKey && IsValue(l) && SameFolded(l.name, name)) found = &l;
-    }
+    ValueMatch match(key, name);
+    for (const RegLine& l : lines)
+        if (match(l)) found = &l;
+    return found;
+}
+
+std::optional<RegLine> FindRegValueIn(std::string_view text, std::string_view key,
+                                      std::string_view name) {
+    std::optional<RegLine> found;
+    ValueMatch match(key, name);
+    ForEachRegLine(text, true, [&](RegLine&& l) {
+        if (match(l)) found = std::move(l);
+    });
     return found;
 }
 
@@ -410,8 +449,7 @@ int FileSettingsStore::ReadInteger(const std::string& section, const std::string
                                    int defaultValue) {
     const std::optional<std::string> text = ReadFile(file_, nullptr);
     if (!text || keyPath_.empty()) return defaultValue;
-    const std::vector<RegLine> lines = ParseRegText(*text);
-    const RegLine* found = FindRegValue(lines, KeyOf(section), name);
+    const std::optional<RegLine> found = FindRegValueIn(*text, KeyOf(section), name);
     if (!found) return defaultValue;
     if (found->kind == RegLine::Kind::TypedValue)
         throw StoreError("Invalid data type for '" + name + "'");

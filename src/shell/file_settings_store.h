@@ -6,6 +6,7 @@
 // Names fold case; every write re-reads the file under an exclusive lock, changes one
 // value, keeps every other line and replaces the file atomically.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,10 @@ std::vector<RegLine> ParseRegText(std::string_view text);
 // such line, as an import would leave it; null when there is none.
 const RegLine* FindRegValue(const std::vector<RegLine>& lines, std::string_view key,
                             std::string_view name);
+
+// The same value found in the file's text directly, keeping none of its other lines.
+std::optional<RegLine> FindRegValueIn(std::string_view text, std::string_view key,
+                                      std::string_view name);
 
 // The file's text with `name` in `key` set to the string `text`: the first line of that
 // name is replaced, later ones are dropped, a new one goes at the end of the key's first

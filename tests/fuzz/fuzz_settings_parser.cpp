@@ -47,9 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bw::RegLine* written = bw::FindRegValue(after, kKey, "hiscorea");
     Check(written && written->kind == bw::RegLine::Kind::StringValue && written->text == "-1234");
     for (std::string_view key : {kKey, kOtherKey})
-        for (std::string_view name : kOthers)
+        for (std::string_view name : kOthers) {
             Check(
                 SameValue(bw::FindRegValue(lines, key, name), bw::FindRegValue(after, key, name)));
+            const std::optional<bw::RegLine> direct = bw::FindRegValueIn(text, key, name);
+            Check(SameValue(bw::FindRegValue(lines, key, name), direct ? &*direct : nullptr));
+        }
     Check(SameValue(bw::FindRegValue(lines, kOtherKey, kWritten),
                     bw::FindRegValue(after, kOtherKey, kWritten)));
     Check(bw::SetRegValue(rewritten, kKey, kWritten, "-1234") == rewritten);
