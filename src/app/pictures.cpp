@@ -164,7 +164,7 @@ void loadSegments(const QDir& assets, Pictures& p) {
 
 QDir AssetDir() {
     const QByteArray env = qgetenv("BRINDLEWICK_ASSETS");
-    return QDir(env.isEmpty() ? QStringLiteral(BW_ASSET_DIR) : QString::fromLocal8Bit(env));
+    return QDir(env.isEmpty() ? QStringLiteral(":/assets") : QString::fromLocal8Bit(env));
 }
 
 Pictures LoadPictures(const QDir& assets, int scale) {
@@ -176,14 +176,16 @@ Pictures LoadPictures(const QDir& assets, int scale) {
 
 QRegion LoadWindowShape(const QDir& assets) {
     const QString file = assets.filePath(QStringLiteral("shape/Mask2.bin"));
+    const QByteArray data = readFile(file);
     try {
         QRegion region;
-        for (const RegionRect& r : LoadMask2File(file.toStdString()))
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
+        for (const RegionRect& r : ParseMask2({bytes, std::size_t(data.size())}))
             region += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
         // The stored bound reaches one column past the window's right edge.
         return region & QRect(0, 0, kWindowRect.width, kWindowRect.height);
     } catch (const std::runtime_error& e) {
-        throw AssetError(e.what());
+        fail(file, QString::fromUtf8(e.what()));
     }
 }
 

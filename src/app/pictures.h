@@ -27,7 +27,8 @@ struct Pictures {
     QImage foto;                                 // Im_Foto, the about window's banner
 };
 
-// The folder holding pictures/ and shape/: $BRINDLEWICK_ASSETS, else the build's own.
+// The folder holding pictures/, shape/ and icons/: $BRINDLEWICK_ASSETS, else the copy
+// compiled into the program (a resource folder, read through QFile like any other).
 QDir AssetDir();
 
 // The body, button, launcher and about pictures are read as drawn for `scale` (1 to 4),

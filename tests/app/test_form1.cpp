@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -174,6 +175,59 @@ TEST(Form1, APressOnADragControlSetsTheAnchorInThatControlsCoordinates) {
     }
 }
 
+// The program reads its own copy of every committed picture, shape and icon file, so an
+// installed program needs no assets folder beside it.
+TEST(Pictures, TheProgramCarriesEveryCommittedAssetFileUnchanged) {
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(qEnvironmentVariableIsEmpty("BRINDLEWICK_ASSETS"));
+    const QDir own = AssetDir();
+    EXPECT_TRUE(own.path().startsWith(QLatin1Char(':'))) << own.path().toStdString();
+    int files = 0;
+    for (const char* folder : {"pictures", "shape", "icons"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path(BW_ASSET_DIR) / folder)) {
+            if (!entry.is_regular_file()) continue;
+            const std::string rel = fs::relative(entry.path(), BW_ASSET_DIR).generic_string();
+            SCOPED_TRACE(rel);
+            QFile compiled(own.filePath(QString::fromStdString(rel)));
+            ASSERT_TRUE(compiled.open(QIODevice::ReadOnly));
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string committed{std::istreambuf_iterator<char>(in), {}};
+            EXPECT_TRUE(compiled.readAll() == QByteArray::fromStdString(committed));
+            ++files;
+        }
+    }
+    EXPECT_GT(files, 90);
+}
+
+TEST(Pictures, BrindlewickAssetsNamesTheFolderReadInstead) {
+    test::TempDir copy;
+    qputenv("BRINDLEWICK_ASSETS", QByteArray::fromStdString(copy.path().string()));
+    const QDir chosen = AssetDir();
+    qunsetenv("BRINDLEWICK_ASSETS");
+    EXPECT_EQ(chosen, QDir(QString::fromStdString(copy.path().string())));
+}
+
+// A missing or cut-off window shape stops the start like a damaged picture.
+TEST(Pictures, ADamagedWindowShapeStopsTheLoadWithItsName) {
+    namespace fs = std::filesystem;
+    for (const bool missing : {true, false}) {
+        SCOPED_TRACE(missing ? "missing" : "cut off");
+        test::TempDir copy;
+        fs::copy(BW_ASSET_DIR, copy.path(), fs::copy_options::recursive);
+        const fs::path shape = copy.path() / "shape" / "Mask2.bin";
+        if (missing)
+            fs::remove(shape);
+        else
+            fs::resize_file(shape, 700);
+        try {
+            LoadWindowShape(QDir(QString::fromStdString(copy.path().string())));
+            ADD_FAILURE() << "loaded";
+        } catch (const AssetError& e) {
+            EXPECT_NE(std::string(e.what()).find("Mask2.bin"), std::string::npos) << e.what();
+        }
+    }
+}
+
 // Each case damages one file of a copy of the pictures; the load must stop naming it.
 TEST(Pictures, ADamagedFileStopsTheLoadWithItsName) {
     namespace fs = std::filesystem;
@@ -211,7 +265,7 @@ TEST(Pictures, ADamagedFileStopsTheLoadWithItsName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         test::TempDir copy;
-        fs::copy(AssetDir().path().toStdString(), copy.path(), fs::copy_options::recursive);
+        fs::copy(BW_ASSET_DIR, copy.path(), fs::copy_options::recursive);
         const fs::path pictures = copy.path() / "pictures";
         c.damage(pictures / c.file, pictures);
         try {
