@@ -1,6 +1,10 @@
 #pragma once
-// The program's own options, read before the toolkit starts (the scale must be known by
-// then). Options of the toolkit itself (-platform, -display, ...) pass through untouched.
+// The program's options, parsed before the toolkit starts: --help and --version open no
+// window, and the scale must be known by then. Each option is one row of the table in
+// command_line.cpp: its name, the placeholder of its value (none for a flag), its help
+// line and what it sets. A value is written "--name VALUE" or "--name=VALUE". The
+// toolkit's own options (-platform, -display, ...) pass through untouched; anything else
+// is an error.
 #include <optional>
 #include <string>
 #include <variant>
@@ -10,10 +14,20 @@ namespace bw {
 
 struct CommandLine {
     std::optional<int> scale;  // --scale N; none: BRINDLEWICK_SCALE or the screen's
+    enum class Request { Run, Help, Version };
+    Request request = Request::Run;
 };
 
-// The options, or the message that explains what is wrong with them.
+// `args` start with the program's name. The options, or the message that explains what
+// is wrong with them (the usage follows it on stderr, and the exit status is kExitUsage).
 std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::string>& args);
+
+// The usage: a synopsis line, what the program is, one line per option.
+std::string UsageText();
+std::string VersionText();
+
+// Exit status after a usage error.
+inline constexpr int kExitUsage = 2;
 
 // What the scale comes to: the option, else the variable `scaleVariable` (null when unset),
 // else none (the screen's own). A bad variable adds a warning and counts as unset.

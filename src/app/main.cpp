@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "app/command_line.h"
+#include "app/data_folder.h"
 #include "app/first_paint.h"
 #include "app/form1.h"
 #include "app/pictures.h"
@@ -66,20 +67,34 @@ bool SelfCheckWanted() {
 #endif
 }
 
+// Answers --help, --version and a wrong option; nullopt when the program is to run.
+std::optional<int> answerCommandLine(const std::variant<bw::CommandLine, std::string>& parsed) {
+    if (const auto* message = std::get_if<std::string>(&parsed)) {
+        std::fprintf(stderr, "%s\n%s", message->c_str(), bw::UsageText().c_str());
+        return bw::kExitUsage;
+    }
+    switch (std::get<bw::CommandLine>(parsed).request) {
+        case bw::CommandLine::Request::Help: std::fputs(bw::UsageText().c_str(), stdout); return 0;
+        case bw::CommandLine::Request::Version: std::fputs(bw::VersionText().c_str(), stdout); return 0;
+        case bw::CommandLine::Request::Run: break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const auto parsed = bw::ParseCommandLine({argv, argv + argc});
-    if (const auto* message = std::get_if<std::string>(&parsed)) {
-        std::fprintf(stderr, "%s\n", message->c_str());
-        return 2;
-    }
+    if (const std::optional<int> status = answerCommandLine(parsed)) return *status;
+    bw::EnterDataFolder();
     const bw::ScaleChoice choice =
         bw::ChooseScale(std::get<bw::CommandLine>(parsed), std::getenv("BRINDLEWICK_SCALE"));
     if (!choice.warning.empty()) std::fprintf(stderr, "%s\n", choice.warning.c_str());
     requestScale(choice.scale);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("brindlewick"));
+    // Ties the windows to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quillmoss.Brindlewick"));
     QApplication::setQuitOnLastWindowClosed(false);
     bw::AskForDetectableAutoRepeat();
     const QString title = QString::fromUtf8(bw::kApplicationTitle);

@@ -22,6 +22,9 @@ std::optional<Api> openSdl() {
     const auto setHint = reinterpret_cast<decltype(&::SDL_SetHint)>(::dlsym(lib, "SDL_SetHint"));
     if (!setHint) return std::nullopt;
     setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A cut-off sound file is a failed load, not a shorter sound: SDL would otherwise keep
+    // what it could read.
+    setHint(SDL_HINT_WAVE_TRUNCATION, "strict");
     return api;
 }
 

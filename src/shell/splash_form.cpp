@@ -128,7 +128,7 @@ void SplashForm::buildControls(const QPixmap& picture) {
 
     La_Title = place(new QLabel(QStringLiteral("Brindlewick (Orvane, Glimmerdial)"), this),
                      "La_Title", {-16, 16, 288, 15}, arial(12, true), Qt::white, Qt::AlignHCenter);
-    La_Version = place(new QLabel(QStringLiteral("Version S3/1.00"), this), "La_Version",
+    La_Version = place(new QLabel(QString::fromUtf8(kVersionLabel), this), "La_Version",
                        {26, 32, 204, 15}, arial(12, true), Qt::white, Qt::AlignHCenter);
     La_Released = place(new QLabel(QStringLiteral("Released by Orvane, 22 December 2026"), this),
                         "La_Released", {8, 200, 241, 13}, arial(11), Qt::white, Qt::AlignHCenter);
@@ -239,7 +239,7 @@ void SplashForm::Puls_PlayClick() {
             this, QStringLiteral("Error"),
             QStringLiteral("Sound folder unproperly installed. Read instructions then reinstall."));
         st.RegIni->WriteInteger("", "SoundMode", -1);
-        endProgram();
+        endProgram(kExitSoundFolderMissing);
         return;
     }
 
@@ -304,11 +304,11 @@ void SplashForm::PM_10ExitClick() {
     endProgram();
 }
 
-void SplashForm::endProgram() {
+void SplashForm::endProgram(int status) {
     ending_ = true;
     // The main window's close releases sound; the program ends when the loop gets control.
     if (form1_) form1_->close();
-    QCoreApplication::quit();
+    QCoreApplication::exit(status);
 }
 
 void SplashForm::closeEvent(QCloseEvent* event) {

@@ -71,7 +71,7 @@ class SplashForm final : public QDialog {
   private:
     void buildControls(const QPixmap& picture);
     void buildMenu();
-    void endProgram();
+    void endProgram(int status = 0);
 
     Handheld& handheld_;
     Dispatcher& dispatcher_;

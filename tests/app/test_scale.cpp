@@ -135,7 +135,7 @@ TEST(ScaledPictures, EachScaleReadsItsOwnPicturesAtThatPixelRatio) {
 
 TEST(ScaledPictures, AScaledPictureOfTheWrongSizeOrMissingStopsTheLoadNamingIt) {
     test::TempDir copy;
-    fs::copy(AssetDir().path().toStdString(), copy.path(), fs::copy_options::recursive);
+    fs::copy(BW_ASSET_DIR, copy.path(), fs::copy_options::recursive);
     const QDir assets(QString::fromStdString(copy.path().string()));
     const fs::path pictures = copy.path() / "pictures";
     // The 1x body where the 2x one belongs: a picture of the wrong size for its scale.

@@ -196,7 +196,7 @@ TEST(LauncherEndToEnd, AMissingSoundFolderEndsTheProgramWithoutShowingTheHandhel
     ASSERT_TRUE(box);
     EXPECT_FALSE(handheld());
     dismiss(*box);
-    EXPECT_EQ(program.WaitForExit(5s), std::optional<int>(0));
+    EXPECT_EQ(program.WaitForExit(5s), std::optional<int>(1)) << "the failure shows in the exit status";
     EXPECT_EQ(stored(program, "SoundMode"), -1);
 }
 

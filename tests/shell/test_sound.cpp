@@ -253,7 +253,12 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{
                           "Start.wav is not a WAV",
                           [](const fs::path& d) { std::ofstream(d / "Start.wav") << "not a wave"; },
-                          {false, true, true, true, true}}));
+                          {false, true, true, true, true}},
+                      LoadCase{"Start.wav cut off in its data",
+                               [](const fs::path& d) {
+                                   fs::resize_file(d / "Start.wav", fs::file_size(d / "Start.wav") / 2);
+                               },
+                               {false, true, true, true, true}}));
 
 // The files themselves: format, level, length, and soft edges.
 struct FileCase {
