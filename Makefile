@@ -1,8 +1,10 @@
 # Quick start: `make run` builds and starts the simulator, `make test` builds and runs every test.
+# `make install [PREFIX=/usr/local]`, `make uninstall`, `make package` (a Debian package in build/).
 PRESET ?= default
 BUILD  ?= build
+PREFIX ?= /usr/local
 
-.PHONY: run test soak deps configure clean
+.PHONY: run test soak deps configure install uninstall package clean
 
 deps:
 	@tools/install-deps.sh
@@ -22,6 +24,18 @@ test: configure
 soak: configure
 	@cmake --build --preset $(PRESET)
 	BRINDLEWICK_SOAK_SECONDS=600 tests/e2e/with_xvfb.sh $(BUILD)/tests/e2e/e2e_soak
+
+install: configure
+	@cmake --build --preset $(PRESET) --target brindlewick dist_files
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Removes what the last `make install` put there, as listed in its manifest.
+uninstall:
+	tools/uninstall.sh $(BUILD)/install_manifest.txt
+
+package: configure
+	@cmake --build --preset $(PRESET) --target brindlewick dist_files
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf build build-*
