@@ -6,7 +6,8 @@ set -euo pipefail
 manifest=${1:?usage: tools/uninstall.sh install_manifest.txt}
 [ -f "$manifest" ] || { echo "uninstall: $manifest not found: nothing was installed from this build" >&2; exit 1; }
 folders=()
-while IFS= read -r file; do
+# The manifest ends without a newline: the last line counts too.
+while IFS= read -r file || [ -n "$file" ]; do
     [ -n "$file" ] || continue
     if [ -e "$file" ] || [ -L "$file" ]; then
         rm -f -- "$file"
