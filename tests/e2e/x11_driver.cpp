@@ -153,7 +153,7 @@ std::string SettingsWith(const std::vector<std::pair<std::string, int>>& values)
 }
 
 Program::Program(const Options& o) : home_(dir_.path() / "session") {
-    work_ = dir_.path() / "work";
+    work_ = o.workDir.empty() ? dir_.path() / "work" : o.workDir;
     fs::create_directories(work_);
     std::vector<test::EnvSetting> settings = test::PrivateSessionSettings(home_);
     settings.push_back({"QT_QPA_PLATFORM", "xcb"});
@@ -167,8 +167,10 @@ Program::Program(const Options& o) : home_(dir_.path() / "session") {
         test::ApplyEnvironment(test::CurrentEnvironment(), settings);
     test::RequireInside(dir_.path(), test::SettingsFileUnder(env));
     const fs::path data = BW_DATA_DIR;
-    if (o.withSound) fs::copy(data / "SOUND", work_ / "SOUND", fs::copy_options::recursive);
-    for (const char* doc : {"readme.txt", "whatsnew.txt"}) fs::copy_file(data / doc, work_ / doc);
+    if (o.workDir.empty()) {
+        if (o.withSound) fs::copy(data / "SOUND", work_ / "SOUND", fs::copy_options::recursive);
+        for (const char* doc : {"readme.txt", "whatsnew.txt"}) fs::copy_file(data / doc, work_ / doc);
+    }
     if (!o.settings.empty() || o.makeSettings) {
         fs::create_directories(SettingsFile().parent_path());
         if (o.makeSettings)
@@ -177,7 +179,7 @@ Program::Program(const Options& o) : home_(dir_.path() / "session") {
             std::ofstream(SettingsFile()) << o.settings;
     }
     const int err = ::open((dir_.path() / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> argv{BW_PROGRAM};
+    std::vector<std::string> argv{o.program.empty() ? std::string(BW_PROGRAM) : o.program.string()};
     argv.insert(argv.end(), o.args.begin(), o.args.end());
     pid_ = spawn(argv, env, -1, work_, err);
     close(err);

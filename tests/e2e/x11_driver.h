@@ -51,6 +51,10 @@ struct Options {
     std::vector<test::EnvSetting> env;  // over the driver's own settings
     // Makes the settings file (given its path, its folder there) in place of `settings`.
     std::function<void(const std::filesystem::path&)> makeSettings;
+    std::filesystem::path program;  // empty: the build's own
+    // The folder to start in, used as it is; empty: a private folder holding the documents
+    // (and the sound folder when withSound is set).
+    std::filesystem::path workDir;
 };
 
 class Program {
