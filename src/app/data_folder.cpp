@@ -22,9 +22,10 @@ bool sameFolder(const fs::path& a, const fs::path& b) {
 
 fs::path DataFolderToEnter(const DataFolderPlaces& places) {
     if (holdsData(places.working)) return {};
-    const fs::path own = sameFolder(places.executableDir, places.buildDir)
-                             ? places.sourceData
-                             : (places.executableDir / ".." / "share" / "brindlewick").lexically_normal();
+    const fs::path own =
+        sameFolder(places.executableDir, places.buildDir)
+            ? places.sourceData
+            : (places.executableDir / ".." / "share" / "brindlewick").lexically_normal();
     std::error_code ec;
     return fs::is_directory(own, ec) ? own : fs::path();
 }

@@ -25,8 +25,8 @@ struct InstalledTree {
     fs::path prefix = dir.path() / "prefix";
     InstalledTree() {
         int rc = -1;
-        const std::string out = Run({"cmake", "--install", BW_BUILD_DIR, "--prefix", prefix.string(),
-                                     "--component", "Unspecified"},
+        const std::string out = Run({"cmake", "--install", BW_BUILD_DIR, "--prefix",
+                                     prefix.string(), "--component", "Unspecified"},
                                     &rc);
         if (rc != 0) throw std::runtime_error("install failed: " + out);
     }
