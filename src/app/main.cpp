@@ -148,5 +148,6 @@ int main(int argc, char** argv) {
     // follow the first paint too.
     QObject::connect(firstPaint, &bw::FirstPaint::Painted, &controllers,
                      &bw::GameControllers::Start, Qt::QueuedConnection);
-    return QApplication::exec();
+    QApplication::exec();
+    return splash.ExitStatus();
 }

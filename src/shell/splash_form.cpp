@@ -306,9 +306,10 @@ void SplashForm::PM_10ExitClick() {
 
 void SplashForm::endProgram(int status) {
     ending_ = true;
+    exitStatus_ = status;
     // The main window's close releases sound; the program ends when the loop gets control.
     if (form1_) form1_->close();
-    QCoreApplication::exit(status);
+    QCoreApplication::quit();
 }
 
 void SplashForm::closeEvent(QCloseEvent* event) {

@@ -61,6 +61,10 @@ class SplashForm final : public QDialog {
     void PM_8HiscoreClick();
     void PM_10ExitClick();
 
+    // The status the program ends with: kExitSoundFolderMissing after the sound-folder
+    // box, else 0.
+    int ExitStatus() const { return exitStatus_; }
+
   protected:
     // The window manager's close (there is no close box, but Alt+F4 still reaches us) and
     // Esc would only hide the launcher and leave an invisible program running: both end
@@ -78,6 +82,7 @@ class SplashForm final : public QDialog {
     QPointer<QWidget> form1_;
     QPointer<AboutForm> about_;
     bool ending_ = false;
+    int exitStatus_ = 0;
 };
 
 }  // namespace bw

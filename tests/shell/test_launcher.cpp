@@ -407,6 +407,7 @@ TEST(Launcher, AMissingSoundFolderShowsTheErrorResetsTheModeAndEndsTheProgram) {
     EXPECT_FALSE(rig.form1.isVisible()) << "the main window is closed, releasing sound";
     EXPECT_EQ(rig.form1.pos(), QPoint(-600, -400)) << "the handheld never came into view";
     EXPECT_FALSE(rig.core.h.TimerStartUp.Enabled());
+    EXPECT_EQ(rig.splash->ExitStatus(), 1) << "scripts and launchers see the failure";
 }
 
 TEST(Launcher, TheFirstRunNoticeComesOnceWithTheStartUpTimerOnlyAfterIt) {
@@ -496,6 +497,7 @@ TEST(Launcher, ClosingOrEscapingTheLauncherAndExitEndTheProgram) {
         Rig rig;
         EXPECT_TRUE(runFromEventLoop([&] { c.act(*rig.splash); }));
         EXPECT_FALSE(rig.form1.isVisible()) << "the main window is closed, releasing sound";
+        EXPECT_EQ(rig.splash->ExitStatus(), 0);
     }
 }
 
