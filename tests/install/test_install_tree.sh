@@ -12,7 +12,8 @@ prefix=$tmp/prefix
 cmake --install "$build" --prefix "$prefix" --component Unspecified >/dev/null
 cp "$build/install_manifest_Unspecified.txt" "$tmp/manifest"
 
-(cd "$prefix" && find . -type f | sed 's|^\./||' | sort) >"$tmp/found"
+# In C order, as the list is kept, whatever the locale.
+(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$tmp/found"
 diff -u "$here/installed_files.txt" "$tmp/found" >&2 || fail "the installed tree differs from installed_files.txt"
 for f in SOUND/Start.wav readme.txt whatsnew.txt; do
     cmp -s "$root/data/$f" "$prefix/share/brindlewick/$f" || fail "share/brindlewick/$f is not data/$f"
