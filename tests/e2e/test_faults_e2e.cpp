@@ -187,7 +187,7 @@ TEST_P(Fault, EndsInTheBehaviourOrAMessageAndLosesNoValue) {
         if (c.endsAtPlay) {
             const auto code = program.WaitForExit(10s);
             ASSERT_TRUE(code) << "the program did not end";
-            EXPECT_LT(*code, 128) << "ended by a signal\n" << program.Stderr();
+            EXPECT_EQ(*code, 1) << "the sound folder's end is a failure\n" << program.Stderr();
         } else {
             EXPECT_TRUE(program.Running()) << program.Stderr();
             Focus(launcher->id);
@@ -266,9 +266,12 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                   .boxAtPlay = true,
                   .alsoKept = [](const fs::path& f) { EXPECT_EQ(readAll(f / "inside"), "kept"); }},
+        // A cut-off first sample is a sound folder not properly installed.
         FaultCase{.name = "StartJingleCutOff",
                   .sound = [](const fs::path& d) { cutOff(d / "Start.wav"); },
-                  .kept = kAllKept},
+                  .boxAtPlay = true,
+                  .endsAtPlay = true,
+                  .kept = {{"SoundMode", -1}, {"FirstRun", 1}, {"HiScoreA", 120}, {"HiScoreB", 3400}}},
         FaultCase{.name = "GameOverSoundMissing",
                   .sound = [](const fs::path& d) { fs::remove(d / "Over.wav"); },
                   .kept = kAllKept},
