@@ -4,13 +4,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QTest>
+#include <QToolTip>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <QKeyEvent>
-#include <QHelpEvent>
-#include <QTest>
-#include <QToolTip>
 
 #include "app/form1.h"
 #include "app/qt_driver.h"
@@ -19,19 +19,12 @@
 #include "support/fakes.h"
 #include "support/private_home.h"
 #include "support/temp_dir.h"
+#include "support/window_rig.h"
 
 namespace bw {
 namespace {
 
-struct Rig {
-    test::TempDir dir;
-    QtDriver driver;
-    test::ScriptedRandom random;
-    test::SetWallClock clock;
-    SdlSoundLibrary sound;
-    FileSettingsStore store{dir.path() / "Brindlewick.reg"};
-    Handheld h{{driver.scheduler(), random, clock, sound, store}};
-    Form1 form{h, driver, LoadPictures(AssetDir()), LoadWindowShape(AssetDir())};
+struct Rig : test::WindowRig {
     Rig() {
         form.move(0, 0);
         form.show();
@@ -46,14 +39,8 @@ struct Rig {
 // As the program makes it: the handheld waits unmapped at (-600, -400), where everything
 // that reads its place finds it, and its first activation brings the launcher, once only.
 TEST(Form1, WaitsUnmappedBeyondTheScreensCornerWhileItsFirstActivationShowsTheLauncher) {
-    test::TempDir dir;
-    QtDriver driver;
-    test::ScriptedRandom random;
-    test::SetWallClock clock;
-    SdlSoundLibrary sound;
-    FileSettingsStore store{dir.path() / "Brindlewick.reg"};
-    Handheld h{{driver.scheduler(), random, clock, sound, store}};
-    Form1 form{h, driver, LoadPictures(AssetDir()), LoadWindowShape(AssetDir())};
+    test::WindowRig rig;
+    Form1& form = rig.form;
     QWidget launcher;
     form.SetLauncher(&launcher);
     EXPECT_EQ(form.pos(), QPoint(-600, -400));
@@ -84,7 +71,11 @@ TEST(Form1, ASegmentChangeRepaintsOnlyThatSegmentsRectangle) {
 
 TEST(Form1, ThePointerFindsTheTopmostVisibleControl) {
     Rig rig;
-    struct Case { QPoint at; Control expected; const char* what; };
+    struct Case {
+        QPoint at;
+        Control expected;
+        const char* what;
+    };
     const Case cases[] = {
         {{417, 75}, Control::Puls_GameA, "Game A"},
         {{463, 75}, Control::Puls_GameB, "Game B"},
@@ -105,7 +96,11 @@ TEST(Form1, ThePointerFindsTheTopmostVisibleControl) {
 
 TEST(Form1, EachControlHasItsHintAndCursor) {
     Rig rig;
-    struct Case { QPoint at; const char* hint; Qt::CursorShape cursor; };
+    struct Case {
+        QPoint at;
+        const char* hint;
+        Qt::CursorShape cursor;
+    };
     const Case cases[] = {
         {{417, 75}, "Click to start Game A", Qt::PointingHandCursor},
         {{463, 75}, "Click to start Game B", Qt::PointingHandCursor},
@@ -134,9 +129,13 @@ TEST(Form1, EachControlHasItsHintAndCursor) {
 
 TEST(Form1, TheButtonPicturesFollowTheirKeysAndAutoRepeatReleasesAreDropped) {
     Rig rig;
-    struct Case { Qt::Key key; Button picture; };
-    for (const Case& c : {Case{Qt::Key_Control, Button::Puls_Fire}, Case{Qt::Key_Alt, Button::Puls_Fire2},
-                          Case{Qt::Key_Left, Button::Puls_Left}, Case{Qt::Key_Right, Button::Puls_Right}}) {
+    struct Case {
+        Qt::Key key;
+        Button picture;
+    };
+    for (const Case& c :
+         {Case{Qt::Key_Control, Button::Puls_Fire}, Case{Qt::Key_Alt, Button::Puls_Fire2},
+          Case{Qt::Key_Left, Button::Puls_Left}, Case{Qt::Key_Right, Button::Puls_Right}}) {
         QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
         QApplication::sendEvent(&rig.form, &press);
         EXPECT_FALSE(rig.h.panel.Shown(c.picture));
@@ -166,8 +165,12 @@ TEST(Form1, GameButtonsActOnTheLeftButtonOnly) {
 
 TEST(Form1, APressOnADragControlSetsTheAnchorInThatControlsCoordinates) {
     Rig rig;
-    struct Case { QPoint at; int x, y; };
-    for (const Case& c : {Case{{30, 300}, 30, 300}, Case{{270, 150}, 84, 102}, Case{{100, 216}, 26, 11}}) {
+    struct Case {
+        QPoint at;
+        int x, y;
+    };
+    for (const Case& c :
+         {Case{{30, 300}, 30, 300}, Case{{270, 150}, 84, 102}, Case{{100, 216}, 26, 11}}) {
         QTest::mousePress(&rig.form, Qt::MiddleButton, {}, c.at);
         QTest::mouseRelease(&rig.form, Qt::MiddleButton, {}, c.at);
         EXPECT_EQ(rig.h.st.MouseX, c.x);
@@ -184,7 +187,8 @@ TEST(Pictures, TheProgramCarriesEveryCommittedAssetFileUnchanged) {
     EXPECT_TRUE(own.path().startsWith(QLatin1Char(':'))) << own.path().toStdString();
     int files = 0;
     for (const char* folder : {"pictures", "shape", "icons"}) {
-        for (const auto& entry : fs::recursive_directory_iterator(fs::path(BW_ASSET_DIR) / folder)) {
+        for (const auto& entry :
+             fs::recursive_directory_iterator(fs::path(BW_ASSET_DIR) / folder)) {
             if (!entry.is_regular_file()) continue;
             const std::string rel = fs::relative(entry.path(), BW_ASSET_DIR).generic_string();
             SCOPED_TRACE(rel);
@@ -236,8 +240,12 @@ TEST(Pictures, ADamagedFileStopsTheLoadWithItsName) {
         std::function<void(const fs::path&, const fs::path& pictures)> damage;
         const char* says;
     };
-    const auto cut = [](const fs::path& f, const fs::path&) { fs::resize_file(f, fs::file_size(f) / 2); };
-    const auto junk = [](const fs::path& f, const fs::path&) { std::ofstream(f, std::ios::binary) << "not a picture"; };
+    const auto cut = [](const fs::path& f, const fs::path&) {
+        fs::resize_file(f, fs::file_size(f) / 2);
+    };
+    const auto junk = [](const fs::path& f, const fs::path&) {
+        std::ofstream(f, std::ios::binary) << "not a picture";
+    };
     const Case cases[] = {
         {"Im_Base.jpg", cut, "damaged or cut off"},
         {"Im_Foto.jpg", junk, "damaged or cut off"},

@@ -9,6 +9,16 @@
 
 namespace bw::e2e {
 
+PanelModel DisplayAfterCreation() {
+    PanelModel m;
+    m.SetPicture(Seg::Im_Miss2, Seg::Im_Miss1);
+    m.SetPicture(Seg::Im_Miss3, Seg::Im_Miss1);
+    for (Seg cell : {Seg::Im_NumPos1, Seg::Im_NumPos2, Seg::Im_NumPos3, Seg::Im_NumPos4})
+        m.SetPicture(cell, Seg::Im_Num8);
+    m.SetPicture(Seg::Im_NumPos5, Seg::Im_Num8S);
+    return m;
+}
+
 namespace {
 QString pictureFile(std::string_view name, const char* ext) {
     return QStringLiteral(BW_ASSET_DIR "/pictures/%1.%2")
@@ -41,7 +51,8 @@ QImage ComposeExpected(const PanelModel& panel, int scale) {
     for (std::size_t i = 0; i < kSegmentCount; ++i) {
         const Seg s = SegAt(i);
         if (IsGlyphSource(s) || !panel.Shows(s)) continue;
-        const QBitmap bits = QBitmap::fromImage(load(pictureFile(Info(*panel.Picture(s)).name, "bmp")));
+        const QBitmap bits =
+            QBitmap::fromImage(load(pictureFile(Info(*panel.Picture(s)).name, "bmp")));
         p.drawPixmap(kSegments[i].rect.left, kSegments[i].rect.top, bits);
     }
     return out;
@@ -56,7 +67,8 @@ QRegion WindowShape(int scale) {
 }
 
 double LitShare(const QImage& screen, QPoint origin, Seg s, int scale) {
-    const QImage bits = load(pictureFile(Info(s).name, "bmp")).convertToFormat(QImage::Format_RGB32);
+    const QImage bits =
+        load(pictureFile(Info(s).name, "bmp")).convertToFormat(QImage::Format_RGB32);
     const Rect r = Info(s).rect;
     int drawn = 0, black = 0;
     for (int y = 0; y < r.height * scale; ++y)
@@ -71,7 +83,8 @@ double LitShare(const QImage& screen, QPoint origin, Seg s, int scale) {
 
 bool ButtonShows(const QImage& screen, QPoint origin, Button b) {
     const Rect r = Info(b).rect;
-    const QImage picture = load(pictureFile(Info(b).name, "jpg")).convertToFormat(QImage::Format_RGB32);
+    const QImage picture =
+        load(pictureFile(Info(b).name, "jpg")).convertToFormat(QImage::Format_RGB32);
     const QImage base = load(pictureFile("Im_Base", "jpg")).convertToFormat(QImage::Format_RGB32);
     int likePicture = 0, likeBody = 0;
     for (int y = 0; y < r.height; ++y)

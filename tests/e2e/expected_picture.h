@@ -8,6 +8,8 @@
 
 namespace bw::e2e {
 
+// The display as the window's creation leaves it: every segment lit, 8 in every cell.
+PanelModel DisplayAfterCreation();
 // `scale` as the program's --scale.
 QImage ComposeExpected(const PanelModel& panel, int scale = 1);
 QRegion WindowShape(int scale = 1);

@@ -21,41 +21,35 @@ Options playSilently() {
     return o;
 }
 
-PanelModel displayAfterCreation() {
-    PanelModel m;
-    m.SetPicture(Seg::Im_Miss2, Seg::Im_Miss1);
-    m.SetPicture(Seg::Im_Miss3, Seg::Im_Miss1);
-    for (Seg cell : {Seg::Im_NumPos1, Seg::Im_NumPos2, Seg::Im_NumPos3, Seg::Im_NumPos4})
-        m.SetPicture(cell, Seg::Im_Num8);
-    m.SetPicture(Seg::Im_NumPos5, Seg::Im_Num8S);
-    return m;
-}
-
 TEST(MainWindow, ComesIntoViewCentredWithEverySegmentLitAndEightsInTheReadout) {
     Program program(playSilently());
     const Window w = program.PlayThroughLauncher();
     EXPECT_EQ(w.geometry, QRect(242, 205, 540, 358));  // (1024 - 540) / 2, (768 - 358) / 2
     Sleep(300ms);
     const QImage screen = Screenshot();
-    const QImage expected = ComposeExpected(displayAfterCreation());
+    const QImage expected = ComposeExpected(DisplayAfterCreation());
     EXPECT_EQ(DifferingPixels(screen, w.geometry.topLeft(), expected, WindowShape()), 0);
     // And the picture really is the lit display: with every segment dark it would differ.
-    PanelModel dark = displayAfterCreation();
+    PanelModel dark = DisplayAfterCreation();
     for (std::size_t i = 0; i < kSegmentCount; ++i) dark.SetLit(SegAt(i), false);
-    EXPECT_GT(DifferingPixels(screen, w.geometry.topLeft(), ComposeExpected(dark), WindowShape()), 2000);
+    EXPECT_GT(DifferingPixels(screen, w.geometry.topLeft(), ComposeExpected(dark), WindowShape()),
+              2000);
 }
 
 // A window beneath the handheld that records where it was clicked.
 class Beneath : public QWidget {
-public:
-    Beneath() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint) {
+  public:
+    Beneath()
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint) {
         setGeometry(0, 0, 1024, 768);
         show();
     }
     std::vector<QPoint> clicks;
 
-protected:
-    void mousePressEvent(QMouseEvent* e) override { clicks.push_back(e->globalPosition().toPoint()); }
+  protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        clicks.push_back(e->globalPosition().toPoint());
+    }
 };
 
 void settle(std::chrono::milliseconds ms) {
@@ -72,7 +66,11 @@ TEST(MainWindow, ClicksOutsideTheOutlineReachTheWindowBeneath) {
     Program program(playSilently());
     const QPoint o = program.PlayThroughLauncher().geometry.topLeft();
     settle(300ms);
-    struct Case { QPoint at; bool reachesBeneath; const char* what; };
+    struct Case {
+        QPoint at;
+        bool reachesBeneath;
+        const char* what;
+    };
     const Case cases[] = {
         {{2, 81}, true, "left slot of the first band"},
         {{537, 105}, true, "right slot of the second band"},
@@ -95,7 +93,12 @@ TEST(MainWindow, ClicksOutsideTheOutlineReachTheWindowBeneath) {
 TEST(MainWindow, DraggingWithTheLeftButtonMovesTheWindowByThePointersDisplacement) {
     Program program(playSilently());
     const Window w = program.PlayThroughLauncher();
-    struct Case { QPoint start; QPoint by; bool moves; const char* what; };
+    struct Case {
+        QPoint start;
+        QPoint by;
+        bool moves;
+        const char* what;
+    };
     const Case cases[] = {
         {{30, 300}, {40, 25}, true, "the body"},
         {{270, 150}, {-35, 18}, true, "the display"},
@@ -134,11 +137,18 @@ TEST(MainWindow, ARightButtonDragMovesNothing) {
 TEST(MainWindow, ADamagedPictureStopsTheStartWithAMessageNamingTheFile) {
     test::TempDir assets;
     std::filesystem::copy(BW_ASSET_DIR, assets.path(), std::filesystem::copy_options::recursive);
-    struct Case { const char* file; bool truncate; };
-    for (const Case c : {Case{"pictures/Im_Nemico1A.bmp", true}, Case{"pictures/Puls_Time.jpg", false},
-                         Case{"shape/Mask2.bin", true}, Case{"pictures/Im_Foto.jpg", true}}) {
+    struct Case {
+        const char* file;
+        bool truncate;
+    };
+    for (const Case c :
+         {Case{"pictures/Im_Nemico1A.bmp", true}, Case{"pictures/Puls_Time.jpg", false},
+          Case{"shape/Mask2.bin", true}, Case{"pictures/Im_Foto.jpg", true}}) {
         const auto path = assets.path() / c.file;
-        const std::string saved = [&] { std::ifstream in(path, std::ios::binary); return std::string(std::istreambuf_iterator<char>(in), {}); }();
+        const std::string saved = [&] {
+            std::ifstream in(path, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }();
         if (c.truncate)
             std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
         else

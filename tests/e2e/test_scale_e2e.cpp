@@ -28,16 +28,6 @@ Options atTwo() {
     return silent({"--scale", "2"});
 }
 
-PanelModel displayAfterCreation() {
-    PanelModel m;
-    m.SetPicture(Seg::Im_Miss2, Seg::Im_Miss1);
-    m.SetPicture(Seg::Im_Miss3, Seg::Im_Miss1);
-    for (Seg cell : {Seg::Im_NumPos1, Seg::Im_NumPos2, Seg::Im_NumPos3, Seg::Im_NumPos4})
-        m.SetPicture(cell, Seg::Im_Num8);
-    m.SetPicture(Seg::Im_NumPos5, Seg::Im_Num8S);
-    return m;
-}
-
 void settle(std::chrono::milliseconds ms) {
     const auto end = std::chrono::steady_clock::now() + ms;
     while (std::chrono::steady_clock::now() < end) {
@@ -58,9 +48,9 @@ TEST(ScaleTwo, TheHandheldIsTwiceAsLargeCentredAndDrawnFromThePicturesForTwo) {
     const QImage screen = Screenshot();
     const QPoint o = w.geometry.topLeft();
     EXPECT_EQ(
-        DifferingPixels(screen, o, ComposeExpected(displayAfterCreation(), 2), WindowShape(2)), 0);
+        DifferingPixels(screen, o, ComposeExpected(DisplayAfterCreation(), 2), WindowShape(2)), 0);
     // The 1x body enlarged is not what is drawn: its lettering would be blurred.
-    EXPECT_GT(DifferingPixels(screen, o, ComposeExpected(displayAfterCreation()).scaled(1080, 716),
+    EXPECT_GT(DifferingPixels(screen, o, ComposeExpected(DisplayAfterCreation()).scaled(1080, 716),
                               WindowShape(2)),
               10000);
 }
@@ -70,7 +60,7 @@ TEST(ScaleTwo, EverySegmentPixelIsACrispTwoByTwoBlock) {
     const QPoint o = program.PlayThroughLauncher().geometry.topLeft();
     Sleep(300ms);
     const QImage screen = Screenshot();
-    const QImage lit = ComposeExpected(displayAfterCreation());  // 1x: what is black where
+    const QImage lit = ComposeExpected(DisplayAfterCreation());  // 1x: what is black where
     for (Seg s : {Seg::Im_Omino2, Seg::Im_Nemico1A, Seg::Im_NumPos2, Seg::Im_Sparo3D}) {
         const Rect r = Info(s).rect;
         int wrong = 0, black = 0;

@@ -38,16 +38,6 @@ QRegion whole(const QImage& image) {
     return QRegion(image.rect());
 }
 
-PanelModel displayAfterCreation() {
-    PanelModel m;
-    m.SetPicture(Seg::Im_Miss2, Seg::Im_Miss1);
-    m.SetPicture(Seg::Im_Miss3, Seg::Im_Miss1);
-    for (Seg cell : {Seg::Im_NumPos1, Seg::Im_NumPos2, Seg::Im_NumPos3, Seg::Im_NumPos4})
-        m.SetPicture(cell, Seg::Im_Num8);
-    m.SetPicture(Seg::Im_NumPos5, Seg::Im_Num8S);
-    return m;
-}
-
 // The launcher's client area, found by its picture of the handheld.
 template <typename Shot>
 std::optional<QPoint> findLauncher(Shot shot, std::chrono::milliseconds timeout = 10s) {
@@ -98,7 +88,7 @@ TEST(Wayland, BeforePlayOnlyTheLauncherIsInViewWithNoBoxInItsTitleBar) {
     const QImage screen = weston.Screenshot();
     EXPECT_GT(marksInTitleBar(screen, *launcher, 255, 200, 60), 20) << "the caption";
     EXPECT_EQ(marksInTitleBar(screen, *launcher, 255, 60, 2), 0) << "no box";
-    EXPECT_FALSE(findHandheld(screen, displayAfterCreation()));
+    EXPECT_FALSE(findHandheld(screen, DisplayAfterCreation()));
     // Nor any part of it: the body's unlit glass is nowhere but in the launcher's picture.
     const QImage body = picture("Im_Base");
     const QRgb glass = body.pixel(200, 240);
@@ -118,7 +108,7 @@ class NestedWeston : public ::testing::Test {
         const auto launcher = findLauncher([] { return Screenshot(); });
         if (!launcher) throw std::runtime_error("the launcher did not show");
         clickOnOutput(*launcher + QPoint(127, 325));
-        return waitForHandheld(displayAfterCreation());
+        return waitForHandheld(DisplayAfterCreation());
     }
     QPoint waitForHandheld(const PanelModel& panel) {
         parkPointer();
@@ -180,7 +170,7 @@ TEST_F(NestedWeston, PointerAndKeysWorkTheHandheld) {
     MouseDown(1);
     for (int i = 1; i <= 8; ++i) MouseMove(o + QPoint(30, 300) + by * i / 8);
     MouseUp(1);
-    const QPoint moved = waitForHandheld(displayAfterCreation());
+    const QPoint moved = waitForHandheld(DisplayAfterCreation());
     EXPECT_EQ(moved - o, by);
     o = moved;
 

@@ -18,6 +18,7 @@
 #include "shell/game_controllers.h"
 #include "shell/sdl_sound_library.h"
 #include "support/private_home.h"
+#include "support/window_rig.h"
 
 namespace bw {
 namespace {
@@ -285,14 +286,10 @@ INSTANTIATE_TEST_SUITE_P(Controller, Mapping, ::testing::ValuesIn(kCases), test:
 // The program's own path: the handheld's window, the real-time driver and the poll timer. A
 // controller's press leaves the window drawn as the key's press does.
 TEST(FrontEnd, APressRepaintsTheWindowAsTheKeyDoes) {
-    test::TempDir dir;
-    QtDriver driver;
-    test::ScriptedRandom random;
-    test::SetWallClock clock;
-    SdlSoundLibrary sound;
-    FileSettingsStore store{dir.path() / "Brindlewick.reg"};
-    Handheld h{{driver.scheduler(), random, clock, sound, store}};
-    Form1 form{h, driver, LoadPictures(AssetDir()), LoadWindowShape(AssetDir())};
+    test::WindowRig rig;
+    Handheld& h = rig.h;
+    Form1& form = rig.form;
+    QtDriver& driver = rig.driver;
     form.move(0, 0);
     form.show();
     form.activateWindow();
