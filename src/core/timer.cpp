@@ -50,6 +50,7 @@ Timer* Scheduler::earliestDue(Millis until) const {
 
 void Scheduler::RunUntil(Millis until) {
     while (Timer* t = earliestDue(until)) {
+        const Millis due = t->due_;
         const Millis period = std::max(1, t->interval_);
         // A tick a little late takes its due time as "now", so a periodic timer keeps its
         // phase. One more than a whole interval late (the process was stopped or starved)
@@ -61,6 +62,7 @@ void Scheduler::RunUntil(Millis until) {
         // its own interval or disabling itself overrides this, and a throwing one is safe.
         t->due_ = (resumes ? until : t->due_) + period;
         t->armOrder_ = nextArmOrder();
+        if (tickObserver_) tickObserver_(*t, due);
         t->handler_();
         if (afterTick_) afterTick_();
     }

@@ -65,6 +65,11 @@ public:
     // Runs after every tick's handler that returns (a self-check of the state it changed).
     void SetAfterTick(std::function<void()> check) { afterTick_ = std::move(check); }
 
+    // Told of every tick just before its handler runs, with the due time it runs for
+    // (measuring the real scheduler's lateness).
+    using TickObserver = std::function<void(const Timer&, Millis due)>;
+    void SetTickObserver(TickObserver observer) { tickObserver_ = std::move(observer); }
+
 private:
     friend class Timer;
     void add(Timer* t) { timers_.push_back(t); }
@@ -77,6 +82,8 @@ private:
     std::uint64_t armCounter_ = 0;
     std::vector<Timer*> timers_;
     std::function<void()> afterTick_;
+
+    TickObserver tickObserver_;
 };
 
 // Virtual time for tests and headless runs.

@@ -260,6 +260,33 @@ INSTANTIATE_TEST_SUITE_P(
                       StallCase{"BonusAfter30s", kBonus, 100, 30000, true}),
     [](const ::testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
 
+TEST(Scheduler, TickObserverSeesEveryTickBeforeItsHandlerWithItsDueTime) {
+    Scheduler real(Scheduler::Lateness::SkipMissed);
+    struct Seen { int interval; Millis due; int handlersRunBefore; };
+    std::vector<Seen> seen;
+    int handled = 0;
+    Timer t(real, 100, [&] {
+        ++handled;
+        t.SetInterval(250);
+    });
+    Timer other(real, 300, [&] { ++handled; });
+    real.SetTickObserver([&](const Timer& timer, Millis due) {
+        seen.push_back({timer.Interval(), due, handled});
+    });
+    t.SetEnabled(true);
+    other.SetEnabled(true);
+    real.RunUntil(130);  // 30 ms late: the due time is still 100
+    real.RunUntil(400);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].interval, 100);  // told before the handler set its new interval
+    EXPECT_EQ(seen[0].due, 100);
+    EXPECT_EQ(seen[1].interval, 300);
+    EXPECT_EQ(seen[1].due, 300);
+    EXPECT_EQ(seen[2].interval, 250);
+    EXPECT_EQ(seen[2].due, 350);
+    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].handlersRunBefore, int(i));
+}
+
 TEST(Scheduler, HandlerThatThrowsLeavesTheTimerArmed) {
     VirtualScheduler s;
     int calls = 0;
