@@ -13,6 +13,7 @@
 
 #include "app/help_cursor.h"
 #include "shell/application.h"
+#include "shell/logging.h"
 
 namespace bw {
 
@@ -135,7 +136,10 @@ Control Form1::ControlAt(QPoint p) const {
 qint64 Form1::TakePaintedArea() { return std::exchange(paintedArea_, 0); }
 
 void Form1::paintEvent(QPaintEvent* event) {
-    for (const QRect& r : event->region()) paintedArea_ += qint64(r.width()) * r.height();
+    qint64 area = 0;
+    for (const QRect& r : event->region()) area += qint64(r.width()) * r.height();
+    paintedArea_ += area;
+    qCInfo(lcPaint, "paint %lld %lld", area, std::exchange(changedArea_, 0));
     const QRect clip = event->rect();
     QPainter p(this);
     // A window that is only shaped for input draws nothing outside the outline: what lies
@@ -158,9 +162,14 @@ void Form1::paintEvent(QPaintEvent* event) {
     }
 }
 
-void Form1::SegmentChanged(Seg s) { update(toQRect(Info(s).rect)); }
+void Form1::SegmentChanged(Seg s) { invalidate(toQRect(Info(s).rect)); }
 
-void Form1::ButtonChanged(Button b) { update(toQRect(Info(b).rect)); }
+void Form1::ButtonChanged(Button b) { invalidate(toQRect(Info(b).rect)); }
+
+void Form1::invalidate(const QRect& r) {
+    changedArea_ += qint64(r.width()) * r.height();
+    update(r);
+}
 
 void Form1::mousePressEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();

@@ -51,6 +51,7 @@ protected:
 private:
     void SegmentChanged(Seg s) override;
     void ButtonChanged(Button b) override;
+    void invalidate(const QRect& r);
 
     void FormClose();
     void Im_BaseMouseDown(Control sender, QPoint windowPos);
@@ -67,6 +68,7 @@ private:
     QPointer<QWidget> launcher_;
     std::optional<Control> pressed_;  // keeps the pointer's moves until release
     qint64 paintedArea_ = 0;
+    qint64 changedArea_ = 0;  // of the pictures changed since the last paint
     bool closed_ = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include "core/settings_store.h"
 #include "shell/application.h"
+#include "shell/logging.h"
 
 namespace bw {
 
@@ -13,11 +14,24 @@ QtDriver::QtDriver() {
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &QtDriver::onTimeout);
+    if (lcTiming().isInfoEnabled())
+        scheduler_.SetTickObserver([this](const Timer& t, Millis due) { logLateness(t, due); });
+}
+
+void QtDriver::logLateness(const Timer& t, Millis due) const {
+    const qint64 lateUs = (clock_.nsecsElapsed() - due * 1'000'000) / 1000;
+    qCInfo(lcTiming, "tick %d %lld", t.Interval(), lateUs);
+}
+
+Millis QtDriver::now() const {
+    // The nearest millisecond: a timer armed from the truncated time would fire up to a
+    // whole millisecond late, half a millisecond on average.
+    return (clock_.nsecsElapsed() + 500'000) / 1'000'000;
 }
 
 void QtDriver::Dispatch(const std::function<void()>& handler) {
     // Ticks that fell due before this event run first, in order.
-    runGuarded([this] { scheduler_.RunUntil(clock_.elapsed()); });
+    runGuarded([this] { scheduler_.RunUntil(now()); });
     runGuarded(handler);
     if (selfCheck_) selfCheck_();
     rearm();
@@ -29,7 +43,7 @@ void QtDriver::SetSelfCheck(const std::function<void()>& check) {
 }
 
 void QtDriver::onTimeout() {
-    runGuarded([this] { scheduler_.RunUntil(clock_.elapsed()); });
+    runGuarded([this] { scheduler_.RunUntil(now()); });
     rearm();
 }
 
@@ -54,7 +68,7 @@ void QtDriver::rearm() {
         timer_.stop();
         return;
     }
-    const qint64 wait = std::max<qint64>(0, *due - clock_.elapsed());
+    const qint64 wait = std::max<qint64>(0, *due - now());
     timer_.start(static_cast<int>(std::min<qint64>(wait, 24LL * 3600 * 1000)));
 }
 

@@ -26,7 +26,9 @@ public:
     void SetSelfCheck(const std::function<void()>& check);
 
 private:
+    Millis now() const;
     void onTimeout();
+    void logLateness(const Timer& t, Millis due) const;
     void runGuarded(const std::function<void()>& handler);
     void showError(const char* message);
     void rearm();
