@@ -1,10 +1,11 @@
 # Quick start: `make run` builds and starts the simulator, `make test` builds and runs every test.
 # `make install [PREFIX=/usr/local]`, `make uninstall`, `make package` (a Debian package in build/).
+# `make bench` measures the whole program (bench/run, about 13 minutes).
 PRESET ?= default
 BUILD  ?= build
 PREFIX ?= /usr/local
 
-.PHONY: run test soak deps configure install uninstall package clean
+.PHONY: run test soak bench deps configure install uninstall package clean
 
 deps:
 	@tools/install-deps.sh
@@ -36,6 +37,9 @@ uninstall:
 package: configure
 	@cmake --build --preset $(PRESET) --target brindlewick dist_files
 	cd $(BUILD) && cpack -G DEB
+
+bench: configure
+	bench/run
 
 clean:
 	rm -rf build build-*
