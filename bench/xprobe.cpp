@@ -1,9 +1,9 @@
 // Measures the running program from outside, on the X server it runs on (DISPLAY):
 //   xprobe cputime PID               CPU time the process has used, in nanoseconds
 //   xprobe start MARKER CMD...       milliseconds from starting CMD to MARKER on its stderr
-//   xprobe start-play MARKER CMD...  the same, then presses the launcher's PLAY and prints
-//                                    the milliseconds from the release to the handheld's
-//                                    first picture (the X DAMAGE extension)
+//   xprobe start-play MARKER CMD...  the same, then presses the launcher's PLAY (XTest) and
+//                                    prints the milliseconds from the release to the next
+//                                    MARKER, the handheld's first paint
 //   xprobe keys COUNT                key press (XTest) to the damage over the player's lanes,
 //                                    the cat moved between two lanes COUNT times
 // Started programs get SIGTERM (then SIGKILL) by their process id when measured.
@@ -137,7 +137,7 @@ struct Display {
         return found;
     }
 
-    ::Window waitForMapped(const char* title, double timeoutMs) const {
+    ::Window waitFor(const char* title, double timeoutMs) const {
         const double end = nowMs() + timeoutMs;
         while (nowMs() < end) {
             if (auto w = findMapped(title)) return *w;
@@ -203,18 +203,17 @@ int start(char* marker, char** argv, bool play) {
     }
     std::printf("%.2f", nowMs() - t0);
     if (play) {
-        const ::Window launcher = d.waitForMapped(kLauncherTitle, 5'000);
-        const ::Window main = d.waitForMapped(kMainTitle, 5'000);
-        usleep(300'000);  // whatever the start still draws, off the screen, is done
-        XDamageCreate(d.dpy, main, XDamageReportNonEmpty);
-        XSync(d.dpy, False);
-        d.drain(50);
+        const ::Window launcher = d.waitFor(kLauncherTitle, 5'000);
+        usleep(300'000);  // whatever the start still does is done
         int x = 0, y = 0;
         d.rootPosition(launcher, x, y);
         double released = 0;
         click(d, x + kPlayX, y + kPlayY, released);
-        const auto damage = d.nextDamage(10'000);
-        if (!damage) fail("no picture of the handheld after PLAY");
+        // The handheld, unmapped until PLAY, tells its own first paint the same way.
+        if (!c.waitFor(marker, 10'000)) {
+            c.stop();
+            fail("no paint of the handheld after PLAY");
+        }
         std::printf(" %.2f", nowMs() - released);
     }
     std::printf("\n");
@@ -235,7 +234,7 @@ double percentile(std::vector<double> v, double p) {  // nearest rank
 
 int keys(int count) {
     const Display d;
-    const ::Window main = d.waitForMapped(kMainTitle, 5'000);
+    const ::Window main = d.waitFor(kMainTitle, 5'000);
     XSetInputFocus(d.dpy, main, RevertToParent, CurrentTime);
     XDamageCreate(d.dpy, main, XDamageReportRawRectangles);
     XSync(d.dpy, False);

@@ -148,6 +148,8 @@ int main(int argc, char** argv) {
     // follow the first paint too.
     QObject::connect(firstPaint, &bw::FirstPaint::Painted, &controllers,
                      &bw::GameControllers::Start, Qt::QueuedConnection);
+    // The handheld's own first paint, after PLAY, is told the same way (for bench/run).
+    new bw::FirstPaint(&form1);
     QApplication::exec();
     return splash.ExitStatus();
 }
