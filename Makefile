@@ -1,6 +1,6 @@
 # Quick start: `make run` builds and starts the simulator, `make test` builds and runs every test.
 # `make install [PREFIX=/usr/local]`, `make uninstall`, `make package` (a Debian package in build/).
-# `make bench` measures the whole program (bench/run, about 13 minutes).
+# `make bench` measures the whole program (bench/run, about a quarter of an hour).
 PRESET ?= default
 BUILD  ?= build
 PREFIX ?= /usr/local
