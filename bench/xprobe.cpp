@@ -12,6 +12,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -45,8 +46,14 @@ double nowMs() {
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
+pid_t startedChild = -1;  // stopped on any failure, so that no started program is left
+
 [[noreturn]] void fail(const std::string& what) {
     std::fprintf(stderr, "xprobe: %s\n", what.c_str());
+    if (startedChild > 0) {
+        kill(startedChild, SIGKILL);
+        waitpid(startedChild, nullptr, 0);
+    }
     std::exit(1);
 }
 
@@ -78,6 +85,7 @@ struct Child {
 
     void stop() {
         if (pid <= 0) return;
+        startedChild = -1;
         kill(pid, SIGTERM);
         for (int i = 0; i < 200; ++i) {
             if (waitpid(pid, nullptr, WNOHANG) == pid) {
@@ -98,11 +106,14 @@ Child spawnWithStderr(char** argv) {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, fds[1], STDERR_FILENO);
+    // Its stdout is not ours: a reader of ours waits for our end only.
+    posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclose(&fa, fds[0]);
     Child c;
     if (posix_spawnp(&c.pid, argv[0], &fa, nullptr, argv, environ) != 0)
         fail(std::string("cannot start ") + argv[0]);
     posix_spawn_file_actions_destroy(&fa);
+    startedChild = c.pid;
     close(fds[1]);
     c.err = fds[0];
     return c;
@@ -197,10 +208,7 @@ int start(char* marker, char** argv, bool play) {
     const Display d;
     const double t0 = nowMs();
     Child c = spawnWithStderr(argv);
-    if (!c.waitFor(marker, 20'000)) {
-        c.stop();
-        fail(std::string("no \"") + marker + "\" from " + argv[0]);
-    }
+    if (!c.waitFor(marker, 20'000)) fail(std::string("no \"") + marker + "\" from " + argv[0]);
     std::printf("%.2f", nowMs() - t0);
     if (play) {
         const ::Window launcher = d.waitFor(kLauncherTitle, 5'000);
@@ -210,10 +218,7 @@ int start(char* marker, char** argv, bool play) {
         double released = 0;
         click(d, x + kPlayX, y + kPlayY, released);
         // The handheld, unmapped until PLAY, tells its own first paint the same way.
-        if (!c.waitFor(marker, 10'000)) {
-            c.stop();
-            fail("no paint of the handheld after PLAY");
-        }
+        if (!c.waitFor(marker, 10'000)) fail("no paint of the handheld after PLAY");
         std::printf(" %.2f", nowMs() - released);
     }
     std::printf("\n");
