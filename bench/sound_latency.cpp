@@ -1,12 +1,11 @@
 // Throw-to-sound latency: how long after FSOUND_PlaySound the shoot sample's first sample
-// leaves the mixer. SDL's disk driver writes each mixed buffer to a file as the device
-// would play it; a post-mix hook records when each buffer was mixed, so a frame's position
-// in the file gives the time it went out. Prints the spread over many plays at random
+// leaves the mix. SDL's disk driver writes each mixed buffer to a file as the device
+// would play it; the library's mix observer records when each buffer was mixed, so a frame's
+// position in the file gives the time it went out. Prints the spread over many plays at random
 // moments, and the chunk size.
 //
 //   sound_latency [plays]
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,12 +34,12 @@ struct BufferLog {
     long firstFrame[kMaxBuffers];
     std::atomic<int> count{0};
     long frames = 0;
-    int frameBytes = 4;
+    int frameBytes = 4;  // 16-bit stereo, as the library opens the device
 };
 
 BufferLog* gLog = nullptr;
 
-void SDLCALL RecordBuffer(void*, Uint8*, int len) {
+void RecordBuffer(const std::uint8_t*, int len) {
     const int n = gLog->count.load(std::memory_order_relaxed);
     if (n >= kMaxBuffers) return;
     gLog->at[n] = Clock::now();
@@ -70,14 +69,12 @@ int main(int argc, char** argv) {
         lib.FSOUND_Init(kRate, 64, 0);
         lib.FSOUND_SetOutput(1);
         const bw::Sample shoot = lib.FSOUND_Sample_Load(-1, BW_SOUND_DIR "/Shoot.wav", 0x2000, 0);
-        int freq = 0, channels = 0;
-        Uint16 format = 0;
-        if (!shoot || !Mix_QuerySpec(&freq, &format, &channels) || format != AUDIO_S16SYS) {
+        if (!shoot || lib.FSOUND_PlaySound(-1, shoot) < 0) {
             std::fprintf(stderr, "sound_latency: no disk device or no Shoot.wav\n");
             return 1;
         }
-        log.frameBytes = 2 * channels;
-        Mix_SetPostMix(RecordBuffer, nullptr);
+        usleep(300000);  // the check's own play, before the log starts
+        lib.SetMixObserver(RecordBuffer);
         std::mt19937 rng(1);
         std::uniform_int_distribution<int> gapUs(200000, 300000);  // longer than the sample
         for (int i = 0; i < plays; ++i) {
@@ -86,7 +83,7 @@ int main(int argc, char** argv) {
             lib.FSOUND_PlaySound(-1, shoot);
         }
         usleep(300000);
-        Mix_SetPostMix(nullptr, nullptr);
+        lib.SetMixObserver({});
         lib.FSOUND_Close();
     }
 

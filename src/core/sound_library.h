@@ -1,6 +1,6 @@
 #pragma once
 // The sound library as the program calls it: six FSOUND-shaped functions. The shell
-// implements it over SDL2_mixer; the core only passes handles around.
+// implements it over SDL2; the core only passes handles around.
 namespace bw {
 
 struct FsoundSample;

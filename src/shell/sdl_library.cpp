@@ -28,26 +28,12 @@ std::optional<Api> openSdl() {
     return api;
 }
 
-std::optional<MixerApi> openMixer() {
-    if (!Sdl()) return std::nullopt;
-    void* lib = ::dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
-    if (!lib) return std::nullopt;
-    MixerApi api;
-    BW_MIXER_CALLS(BW_RESOLVE)
-    return api;
-}
-
 #undef BW_RESOLVE
 
 }  // namespace
 
 const Api* Sdl() {
     static const std::optional<Api> api = openSdl();
-    return api ? &*api : nullptr;
-}
-
-const MixerApi* Mixer() {
-    static const std::optional<MixerApi> api = openMixer();
     return api ? &*api : nullptr;
 }
 

@@ -8,7 +8,6 @@
 
 namespace bw {
 
-using sdl::Mixer;
 using sdl::Sdl;
 
 // A decoded WAV, kept in its own format so that it can be converted to whatever format
@@ -16,34 +15,51 @@ using sdl::Sdl;
 struct FsoundSample {
     SDL_AudioSpec wav{};  // the format of the file as decoded
     std::vector<Uint8> pcm;
-    std::vector<Uint8> converted;  // in the device's format; `chunk` points into it
-    Mix_Chunk* chunk = nullptr;
+    std::vector<Uint8> converted;  // in the device's format; empty: it cannot play
 };
 
 namespace {
 
 constexpr int kOutputWindowsMM = 1;
 constexpr int kOutputDirectSound = 2;
-// Effects overlap (a throw during an enemy step, a miss buzz over both), and the mixer
+// Effects overlap (a throw during an enemy step, a miss buzz over both), and the mix
 // clips their sum: at a fifth of full volume five effects peaking just under full scale
 // still add up to less than full scale.
-constexpr int kChannelVolume = MIX_MAX_VOLUME / 5;
+constexpr int kChannelVolume = SDL_MIX_MAXVOLUME / 5;
+constexpr SDL_AudioFormat kFormat = AUDIO_S16SYS;
 
-void ReleaseChunk(FsoundSample& sample) {
-    if (sample.chunk) Mixer()->Mix_FreeChunk(sample.chunk);  // halts the channels playing it
-    sample.chunk = nullptr;
-    sample.converted.clear();
-}
+// One channel of the mix: what is left to play of a sample.
+struct Voice {
+    const FsoundSample* sample = nullptr;
+    const Uint8* next = nullptr;
+    Uint32 left = 0;  // bytes
+};
 
 }  // namespace
 
 struct SdlSoundLibrary::State {
     bool audioInit = false;
-    bool deviceOpen = false;
+    SDL_AudioDeviceID device = 0;
     int rate = 0;
-    int channels = 0;
     std::string driver;  // "" is SDL's default choice
     std::vector<std::unique_ptr<FsoundSample>> samples;
+    // Touched by the audio thread: only under the device's lock.
+    std::vector<Voice> voices;
+    MixObserver observer;
+
+    // The audio thread's callback: every playing channel added, at its volume, over silence.
+    static void Mix(void* userdata, Uint8* stream, int len) {
+        State& self = *static_cast<State*>(userdata);
+        std::fill_n(stream, len, Uint8{0});
+        for (Voice& v : self.voices) {
+            if (v.left == 0) continue;
+            const Uint32 n = std::min(v.left, static_cast<Uint32>(len));
+            Sdl()->SDL_MixAudioFormat(stream, v.next, kFormat, n, kChannelVolume);
+            v.next += n;
+            v.left -= n;
+        }
+        if (self.observer) self.observer(stream, len);
+    }
 
     // Switches SDL's audio driver; "" lets SDL choose as usual (SDL_AUDIODRIVER, then the
     // first that works).
@@ -55,31 +71,37 @@ struct SdlSoundLibrary::State {
         return Sdl()->SDL_AudioInit(name.empty() ? nullptr : name.c_str()) == 0;
     }
 
+    // The device mixes in exactly the format asked for (SDL converts for the hardware).
     bool OpenDevice() {
-        if (Mixer()->Mix_OpenAudio(rate, AUDIO_S16SYS, 2, kChunkFrames) != 0) return false;
-        deviceOpen = true;
-        Mixer()->Mix_AllocateChannels(channels);
-        Mixer()->Mix_Volume(-1, kChannelVolume);
+        SDL_AudioSpec want{};
+        want.freq = rate;
+        want.format = kFormat;
+        want.channels = 2;
+        want.samples = kChunkFrames;
+        want.callback = &State::Mix;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        device = Sdl()->SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (device == 0) return false;
         for (auto& sample : samples) Convert(*sample);
+        Sdl()->SDL_PauseAudioDevice(device, 0);
         return true;
     }
 
     void CloseDevice() {
-        if (!deviceOpen) return;
-        for (auto& sample : samples) ReleaseChunk(*sample);
-        Mixer()->Mix_CloseAudio();
-        deviceOpen = false;
+        if (device == 0) return;
+        Sdl()->SDL_CloseAudioDevice(device);  // the audio thread has ended when this returns
+        device = 0;
+        for (Voice& v : voices) v = {};
+        for (auto& sample : samples) sample->converted.clear();
     }
 
     // Converts a sample to the open device's format; a sample that cannot be converted
     // stays silent.
     void Convert(FsoundSample& sample) {
-        int freq = 0, devChannels = 0;
-        Uint16 format = 0;
-        if (!Mixer()->Mix_QuerySpec(&freq, &format, &devChannels)) return;
         SDL_AudioCVT cvt;
-        if (Sdl()->SDL_BuildAudioCVT(&cvt, sample.wav.format, sample.wav.channels, sample.wav.freq, format,
-                              static_cast<Uint8>(devChannels), freq) < 0)
+        if (Sdl()->SDL_BuildAudioCVT(&cvt, sample.wav.format, sample.wav.channels, sample.wav.freq,
+                                     kFormat, 2, rate) < 0)
             return;
         cvt.len = static_cast<int>(sample.pcm.size());
         sample.converted.assign(static_cast<std::size_t>(cvt.len) * cvt.len_mult, 0);
@@ -90,8 +112,32 @@ struct SdlSoundLibrary::State {
             return;
         }
         sample.converted.resize(static_cast<std::size_t>(cvt.len_cvt));
-        sample.chunk = Mixer()->Mix_QuickLoad_RAW(sample.converted.data(),
-                                         static_cast<Uint32>(sample.converted.size()));
+    }
+
+    // Starts a sample on `channel`, or on the first silent one for kFreeChannel; the
+    // channel, or -1 when there is none.
+    int Play(int channel, const FsoundSample& sample) {
+        Sdl()->SDL_LockAudioDevice(device);
+        if (channel == kFreeChannel) {
+            const auto silent = std::find_if(voices.begin(), voices.end(),
+                                             [](const Voice& v) { return v.left == 0; });
+            channel = silent == voices.end() ? -1 : static_cast<int>(silent - voices.begin());
+        }
+        const bool valid = channel >= 0 && channel < static_cast<int>(voices.size());
+        if (valid)
+            voices[static_cast<std::size_t>(channel)] = {
+                &sample, sample.converted.data(), static_cast<Uint32>(sample.converted.size())};
+        Sdl()->SDL_UnlockAudioDevice(device);
+        return valid ? channel : -1;
+    }
+
+    // Halts every channel playing `sample`.
+    void Halt(const FsoundSample& sample) {
+        if (device == 0) return;
+        Sdl()->SDL_LockAudioDevice(device);
+        for (Voice& v : voices)
+            if (v.sample == &sample) v = {};
+        Sdl()->SDL_UnlockAudioDevice(device);
     }
 
     std::vector<std::unique_ptr<FsoundSample>>::iterator Find(Sample sample) {
@@ -108,9 +154,9 @@ SdlSoundLibrary::~SdlSoundLibrary() {
 
 bool SdlSoundLibrary::FSOUND_Init(int mixrate, int maxsoftwarechannels, unsigned /*flags*/) {
     if (s_->audioInit) return true;
-    if (!Mixer()) return false;
+    if (!Sdl()) return false;
     s_->rate = mixrate;
-    s_->channels = maxsoftwarechannels;
+    s_->voices.assign(static_cast<std::size_t>(std::max(0, maxsoftwarechannels)), Voice{});
     s_->audioInit = Sdl()->SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     return s_->audioInit;
 }
@@ -136,28 +182,34 @@ Sample SdlSoundLibrary::FSOUND_Sample_Load(int /*index*/, const char* name, unsi
     auto sample = std::make_unique<FsoundSample>();
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    const sdl::Api* sdl = Mixer() ? Sdl() : nullptr;
+    const sdl::Api* sdl = Sdl();
     if (!sdl ||
         !sdl->SDL_LoadWAV_RW(sdl->SDL_RWFromFile(name, "rb"), 1, &sample->wav, &buffer, &length))
         return nullptr;
     sample->pcm.assign(buffer, buffer + length);
     Sdl()->SDL_FreeWAV(buffer);
-    if (s_->deviceOpen) s_->Convert(*sample);
+    if (s_->device != 0) s_->Convert(*sample);
     s_->samples.push_back(std::move(sample));
     return s_->samples.back().get();
 }
 
 int SdlSoundLibrary::FSOUND_PlaySound(int channel, Sample sample) {
-    if (!sample || !s_->deviceOpen) return -1;
+    if (!sample || s_->device == 0) return -1;
     const auto it = s_->Find(sample);
-    if (it == s_->samples.end() || !(*it)->chunk) return -1;
-    return Mixer()->Mix_PlayChannelTimed(channel, (*it)->chunk, 0, -1);
+    if (it == s_->samples.end() || (*it)->converted.empty()) return -1;
+    return s_->Play(channel, **it);
+}
+
+void SdlSoundLibrary::SetMixObserver(MixObserver observer) {
+    if (s_->device != 0) Sdl()->SDL_LockAudioDevice(s_->device);
+    s_->observer = std::move(observer);
+    if (s_->device != 0) Sdl()->SDL_UnlockAudioDevice(s_->device);
 }
 
 void SdlSoundLibrary::FSOUND_Sample_Free(Sample sample) {
     const auto it = s_->Find(sample);
     if (!sample || it == s_->samples.end()) return;
-    ReleaseChunk(**it);
+    s_->Halt(**it);
     s_->samples.erase(it);
 }
 

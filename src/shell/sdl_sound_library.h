@@ -1,6 +1,10 @@
 #pragma once
-// The FSOUND-shaped sound library over SDL2_mixer. Samples are decoded when loaded,
-// whether or not the audio device opened; a device that cannot open is silent.
+// The FSOUND-shaped sound library over SDL2's audio device, mixing its own channels (WAV
+// effects are all it plays, so no mixing library and its decoders are loaded). Samples
+// are decoded when loaded, whether or not the audio device opened; a device that cannot
+// open is silent.
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/sound_library.h"
@@ -9,7 +13,7 @@ namespace bw {
 
 class SdlSoundLibrary final : public SoundLibrary {
   public:
-    // Frames per mixing buffer handed to Mix_OpenAudio: 256 at 22050 Hz is 11.6 ms, so an
+    // Frames per mixing buffer asked of the device: 256 at 22050 Hz is 11.6 ms, so an
     // effect started between two buffers waits at most that long before it is mixed.
     static constexpr int kChunkFrames = 256;
 
@@ -24,6 +28,11 @@ class SdlSoundLibrary final : public SoundLibrary {
     int FSOUND_PlaySound(int channel, Sample sample) override;
     void FSOUND_Sample_Free(Sample sample) override;
     void FSOUND_Close() override;
+
+    // Told of every mixed buffer on the audio thread, as it leaves for the device
+    // (measuring throw-to-sound); empty: nothing is told.
+    using MixObserver = std::function<void(const std::uint8_t* buffer, int bytes)>;
+    void SetMixObserver(MixObserver observer);
 
   private:
     struct State;

@@ -50,7 +50,7 @@ class PlayRandom final : public RandomSource {
 };
 
 // The real sound layer, with every load and play written to the log. `reached` counts
-// the plays that the mixer took (a channel was given).
+// the plays that the mix took (a channel was given).
 class RecordingSound final : public SoundLibrary {
   public:
     RecordingSound(SoundLibrary& real, std::vector<std::string>& log) : real_(real), log_(log) {}

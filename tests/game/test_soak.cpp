@@ -128,7 +128,7 @@ TEST(Soak, TwelveHoursOfRandomPlayKeepTheInvariants) {
     EXPECT_GT(misses, 30);
     EXPECT_GT(gameOvers, 10);
     EXPECT_GT(bonuses, 5);
-    EXPECT_GT(rig.sound.reached, 0);  // sound on: effects went to SDL's mixer
+    EXPECT_GT(rig.sound.reached, 0);  // sound on: effects went to the library's mix
     std::printf("games %d, hits %d, misses %d, game overs %d, bonuses %d\n", games, hits, misses,
                 gameOvers, bonuses);
 }

@@ -52,7 +52,7 @@ TEST_P(StartTimeline, SetUpAtThePressControlsAt3000AndTheEnemyAt3400) {
     EXPECT_EQ(rig.h.TimerNemicoAttacca.Interval(), c.enemy);
     EXPECT_EQ(rig.h.TimerNemicoFinge.Interval(), c.enemy);
     EXPECT_EQ(rig.Plays("Start"), c.sound ? 1 : 0);
-    EXPECT_EQ(rig.sound.reached, c.sound ? 1 : 0);  // the jingle reached SDL's mixer
+    EXPECT_EQ(rig.sound.reached, c.sound ? 1 : 0);  // the jingle reached the library's mix
     // The jingle after the panel is set, then the button's release.
     ASSERT_GE(rig.log.size(), 2u);
     EXPECT_EQ(rig.log[rig.log.size() - 2], c.sound ? "play Start" : "+Im_Omino2");

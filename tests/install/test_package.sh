@@ -16,7 +16,7 @@ diff -u "$tmp/wanted" "$tmp/listed" >&2 || fail "the package's files differ from
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = games ] || fail "Section $(field Section)"
 [ "$(field Version)" = 1.00 ] || fail "Version $(field Version)"
-for dep in libqt6widgets6 libsdl2-mixer-2.0-0 libjpeg62-turbo libc6; do
+for dep in libqt6widgets6 libsdl2-2.0-0 libjpeg62-turbo libc6; do
     grep -q "$dep" <<<"$(field Depends)" || fail "Depends lacks $dep: $(field Depends)"
 done
 [ "$(field Description | wc -l)" -gt 2 ] || fail "no extended description"

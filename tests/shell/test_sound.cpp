@@ -1,7 +1,6 @@
 // The sound layer on SDL's real audio path: the disk driver's output file shows what was
 // mixed, a working folder with copies of data/SOUND shows what loads.
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -62,6 +61,14 @@ class SoundFolder : public ::testing::Test {
     void TearDown() override { fs::current_path(previous); }
 };
 
+// The library's device: the one open audio device of the process.
+SDL_AudioDeviceID LibraryDevice() {
+    for (SDL_AudioDeviceID id = 1; id < 16; ++id)
+        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) return id;
+    ADD_FAILURE() << "no open audio device";
+    return 0;
+}
+
 // Runs `play` with SDL's disk driver writing the mix to a file, lets it play out, closes
 // the library and returns the 16-bit samples of the file.
 std::vector<std::int16_t> MixToDisk(const fs::path& out,
@@ -71,10 +78,7 @@ std::vector<std::int16_t> MixToDisk(const fs::path& out,
     {
         SdlSoundLibrary lib;
         play(lib);
-        int freq = 0, channels = 0;
-        Uint16 format = 0;
-        EXPECT_EQ(Mix_QuerySpec(&freq, &format, &channels), 1) << "device not open";
-        EXPECT_EQ(format, AUDIO_S16SYS);
+        EXPECT_NE(LibraryDevice(), 0u) << "device not open";
         SDL_Delay(250);
         lib.FSOUND_Close();
     }
@@ -89,14 +93,6 @@ int Peak(const std::vector<std::int16_t>& s) {
     int peak = 0;
     for (std::int16_t v : s) peak = std::max(peak, std::abs(static_cast<int>(v)));
     return peak;
-}
-
-// The mixer's device: the one open audio device of the process.
-SDL_AudioDeviceID MixerDevice() {
-    for (SDL_AudioDeviceID id = 1; id < 16; ++id)
-        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) return id;
-    ADD_FAILURE() << "no open audio device";
-    return 0;
 }
 
 struct DiskCase {
@@ -153,9 +149,9 @@ TEST_F(SoundFolder, FiveOverlappingEffectsDoNotClip) {
             lib.FSOUND_Init(kRate, kChannels, 0);
             lib.FSOUND_SetOutput(1);
             const Sample shoot = Load(lib, "Shoot.wav");
-            // Holding the device's lock keeps the mixer from running until all of them are
+            // Holding the device's lock keeps the mix from running until all of them are
             // started, so they start in the same buffer and their peaks coincide.
-            const SDL_AudioDeviceID device = MixerDevice();
+            const SDL_AudioDeviceID device = LibraryDevice();
             SDL_LockAudioDevice(device);
             for (int i = 0; i < copies; ++i)
                 lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot);
