@@ -139,7 +139,8 @@ void Form1::paintEvent(QPaintEvent* event) {
     qint64 area = 0;
     for (const QRect& r : event->region()) area += qint64(r.width()) * r.height();
     paintedArea_ += area;
-    qCInfo(lcPaint, "paint %lld %lld", area, std::exchange(changedArea_, 0));
+    const qint64 changed = std::exchange(changedArea_, 0);
+    qCInfo(lcPaint, "paint %lld %lld", area, changed);
     const QRect clip = event->rect();
     QPainter p(this);
     // A window that is only shaped for input draws nothing outside the outline: what lies

@@ -1,11 +1,9 @@
 // The handheld's window as a user meets it: its picture, its outline and dragging it.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QMouseEvent>
-#include <QWidget>
 #include <fstream>
 
+#include "e2e/click_through.h"
 #include "e2e/expected_picture.h"
 #include "e2e/x11_driver.h"
 
@@ -36,58 +34,16 @@ TEST(MainWindow, ComesIntoViewCentredWithEverySegmentLitAndEightsInTheReadout) {
               2000);
 }
 
-// A window beneath the handheld that records where it was clicked.
-class Beneath : public QWidget {
-  public:
-    Beneath()
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint) {
-        setGeometry(0, 0, 1024, 768);
-        show();
-    }
-    std::vector<QPoint> clicks;
-
-  protected:
-    void mousePressEvent(QMouseEvent* e) override {
-        clicks.push_back(e->globalPosition().toPoint());
-    }
-};
-
-void settle(std::chrono::milliseconds ms) {
-    const auto end = std::chrono::steady_clock::now() + ms;
-    while (std::chrono::steady_clock::now() < end) {
-        QApplication::processEvents();
-        Sleep(10ms);
-    }
-}
-
 TEST(MainWindow, ClicksOutsideTheOutlineReachTheWindowBeneath) {
-    Beneath beneath;
-    settle(300ms);
-    Program program(playSilently());
-    const QPoint o = program.PlayThroughLauncher().geometry.topLeft();
-    settle(300ms);
-    struct Case {
-        QPoint at;
-        bool reachesBeneath;
-        const char* what;
-    };
-    const Case cases[] = {
-        {{2, 81}, true, "left slot of the first band"},
-        {{537, 105}, true, "right slot of the second band"},
-        {{1, 1}, true, "top-left rounded corner"},
-        {{538, 356}, true, "bottom-right rounded corner"},
-        {{30, 300}, false, "the body"},
-        {{5, 92}, false, "the edge between two slots"},
-    };
-    for (const Case& c : cases) {
-        beneath.clicks.clear();
-        Click(o + c.at);
-        settle(200ms);
-        EXPECT_EQ(!beneath.clicks.empty(), c.reachesBeneath) << c.what;
-        if (!beneath.clicks.empty()) {
-            EXPECT_EQ(beneath.clicks.front(), o + c.at) << c.what;
-        }
-    }
+    ExpectClicksThrough(playSilently(), QSize(1024, 768),
+                        {
+                            {{2, 81}, true, "left slot of the first band"},
+                            {{537, 105}, true, "right slot of the second band"},
+                            {{1, 1}, true, "top-left rounded corner"},
+                            {{538, 356}, true, "bottom-right rounded corner"},
+                            {{30, 300}, false, "the body"},
+                            {{5, 92}, false, "the edge between two slots"},
+                        });
 }
 
 TEST(MainWindow, DraggingWithTheLeftButtonMovesTheWindowByThePointersDisplacement) {

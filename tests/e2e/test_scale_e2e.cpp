@@ -2,10 +2,7 @@
 // sees and touches at twice the size, and how the scale is chosen.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QMouseEvent>
-#include <QWidget>
-
+#include "e2e/click_through.h"
 #include "e2e/expected_picture.h"
 #include "e2e/x11_driver.h"
 
@@ -26,14 +23,6 @@ Options silent(std::vector<std::string> args = {}, std::vector<test::EnvSetting>
 
 Options atTwo() {
     return silent({"--scale", "2"});
-}
-
-void settle(std::chrono::milliseconds ms) {
-    const auto end = std::chrono::steady_clock::now() + ms;
-    while (std::chrono::steady_clock::now() < end) {
-        QApplication::processEvents();
-        Sleep(10ms);
-    }
 }
 
 TEST(ScaleTwo, TheHandheldIsTwiceAsLargeCentredAndDrawnFromThePicturesForTwo) {
@@ -79,49 +68,15 @@ TEST(ScaleTwo, EverySegmentPixelIsACrispTwoByTwoBlock) {
     }
 }
 
-// A window beneath the handheld that records where it was clicked.
-class Beneath : public QWidget {
-  public:
-    Beneath()
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint) {
-        setGeometry(QRect(QPoint(0, 0), kScreen));
-        show();
-    }
-    std::vector<QPoint> clicks;
-
-  protected:
-    void mousePressEvent(QMouseEvent* e) override {
-        clicks.push_back(e->globalPosition().toPoint());
-    }
-};
-
 TEST(ScaleTwo, TheOutlineIsTwiceAsLargeForClicksToo) {
-    Beneath beneath;
-    settle(300ms);
-    Program program(atTwo());
-    const QPoint o = program.PlayThroughLauncher().geometry.topLeft();
-    settle(300ms);
-    struct Case {
-        QPoint at;
-        bool reachesBeneath;
-        const char* what;
-    };
-    const Case cases[] = {
-        {{5, 163}, true, "left slot of the first band"},
-        {{1075, 211}, true, "right slot of the second band"},
-        {{2, 2}, true, "top-left rounded corner"},
-        {{60, 600}, false, "the body"},
-        {{11, 185}, false, "the edge between two slots"},
-    };
-    for (const Case& c : cases) {
-        beneath.clicks.clear();
-        Click(o + c.at);
-        settle(200ms);
-        EXPECT_EQ(!beneath.clicks.empty(), c.reachesBeneath) << c.what;
-        if (!beneath.clicks.empty()) {
-            EXPECT_EQ(beneath.clicks.front(), o + c.at) << c.what;
-        }
-    }
+    ExpectClicksThrough(atTwo(), kScreen,
+                        {
+                            {{5, 163}, true, "left slot of the first band"},
+                            {{1075, 211}, true, "right slot of the second band"},
+                            {{2, 2}, true, "top-left rounded corner"},
+                            {{60, 600}, false, "the body"},
+                            {{11, 185}, false, "the edge between two slots"},
+                        });
 }
 
 TEST(ScaleTwo, ADragMovesTheWindowByThePointersDisplacement) {
