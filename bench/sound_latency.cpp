@@ -34,7 +34,7 @@ struct BufferLog {
     long firstFrame[kMaxBuffers];
     std::atomic<int> count{0};
     long frames = 0;
-    int frameBytes = 4;  // 16-bit stereo, as the library opens the device
+    int frameBytes = 2;  // 16-bit mono, as the library opens the device
 };
 
 BufferLog* gLog = nullptr;

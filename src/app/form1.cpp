@@ -102,7 +102,12 @@ Form1::Form1(Handheld& handheld, Dispatcher& dispatcher, Pictures pictures, cons
     setAttribute(Qt::WA_StaticContents);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    setMask(shape);
+    // The outline goes to the window itself, not to the widget: a widget's mask would clip
+    // every paint to the outline's hundreds of rectangles, which costs the toolkit a buffer
+    // of rows x rectangles spans per paint (close to a megabyte for a full repaint).
+    // Outside the outline nothing shows on X11 and no input arrives on either platform.
+    winId();
+    windowHandle()->setMask(shape);
     move(-600, -400);
     handheld_.panel.SetObserver(this);
     dispatcher_.Dispatch([this] { handheld_.FormCreate(); });

@@ -1,10 +1,15 @@
 // Brindlewick: the handheld on the desktop.
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <QtGlobal>
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -32,10 +37,18 @@
 
 namespace {
 
-QIcon applicationIcon(const QDir& assets) {
+// The window icon, in the sizes a taskbar or switcher draws at `scale`; the largest files
+// serve the installed desktop icon. Each is read as PNG and nothing else: left to guess,
+// the toolkit would load every image plugin it has to ask whether it knows the file.
+QIcon applicationIcon(const QDir& assets, int scale) {
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256})
-        icon.addFile(assets.filePath(QStringLiteral("icons/brindlewick-%1.png").arg(size)));
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        if (size > 128 * scale) break;
+        QImageReader png(assets.filePath(QStringLiteral("icons/brindlewick-%1.png").arg(size)), "png");
+        png.setAutoDetectImageFormat(false);
+        const QImage image = png.read();
+        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+    }
     return icon;
 }
 
@@ -84,6 +97,10 @@ std::optional<int> answerCommandLine(const std::variant<bw::CommandLine, std::st
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Big short-lived buffers (the toolkit's clip spans for a repaint of many segments reach
+    // a megabyte) go back to the system when freed. Left to itself, the allocator raises its
+    // threshold after the first such buffer and keeps the later ones in the heap for good.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     const auto parsed = bw::ParseCommandLine({argv, argv + argc});
     if (const std::optional<int> status = answerCommandLine(parsed)) return *status;
     bw::EnterDataFolder();
@@ -121,13 +138,14 @@ int main(int argc, char** argv) {
     bw::Handheld handheld({driver.scheduler(), random, wallClock, sound, store});
     if (SelfCheckWanted()) driver.SetSelfCheck([&handheld] { bw::CheckInvariants(handheld); });
 
-    // The main window keeps only its own pictures.
-    const QPixmap piccina = QPixmap::fromImage(std::exchange(pictures.piccina, {}));
+    // The main window keeps only its own pictures; the launcher alone holds its own, and
+    // lets it go after PLAY.
+    QImage piccina = std::exchange(pictures.piccina, {});
     const QPixmap foto = QPixmap::fromImage(std::exchange(pictures.foto, {}));
     bw::Form1 form1(handheld, driver, std::move(pictures), shape);
     driver.SetErrorParent(&form1);
     bw::AboutForm about(foto);
-    bw::SplashForm splash(handheld, driver, &form1, &about, piccina);
+    bw::SplashForm splash(handheld, driver, &form1, &about, QPixmap::fromImage(std::move(piccina)));
     form1.SetPopupMenu(splash.PM_Menu);
     form1.SetLauncher(&splash);
     bw::GameControllers controllers(handheld, driver, form1);
@@ -140,9 +158,9 @@ int main(int argc, char** argv) {
     splash.raise();
     QTimer::singleShot(0, &form1, &bw::Form1::FormActivate);
     const bw::FirstPaint* firstPaint = new bw::FirstPaint(&splash);
-    // Decoding the icon's six sizes would hold up the first paint; it follows right after.
+    // Decoding the icon's sizes would hold up the first paint; it follows right after.
     QObject::connect(firstPaint, &bw::FirstPaint::Painted, &app,
-                     [&assets] { QApplication::setWindowIcon(applicationIcon(assets)); },
+                     [&assets] { QApplication::setWindowIcon(applicationIcon(assets, pictureScale())); },
                      Qt::QueuedConnection);
     // Looking for controllers, and opening SDL for one already plugged in (some 13 ms),
     // follow the first paint too.

@@ -10,12 +10,9 @@ namespace bw {
 
 using sdl::Sdl;
 
-// A decoded WAV, kept in its own format so that it can be converted to whatever format
-// the device opens with, whenever it opens.
+// A decoded WAV in the mix's own format, ready to add into a buffer as it is.
 struct FsoundSample {
-    SDL_AudioSpec wav{};  // the format of the file as decoded
     std::vector<Uint8> pcm;
-    std::vector<Uint8> converted;  // in the device's format; empty: it cannot play
 };
 
 namespace {
@@ -26,7 +23,10 @@ constexpr int kOutputDirectSound = 2;
 // clips their sum: at a fifth of full volume five effects peaking just under full scale
 // still add up to less than full scale.
 constexpr int kChannelVolume = SDL_MIX_MAXVOLUME / 5;
+// The effects are mono: mixing them in mono costs half the memory and work of stereo, and
+// SDL spreads the mix over the speakers the hardware has.
 constexpr SDL_AudioFormat kFormat = AUDIO_S16SYS;
+constexpr Uint8 kMixChannels = 1;
 
 // One channel of the mix: what is left to play of a sample.
 struct Voice {
@@ -76,14 +76,13 @@ struct SdlSoundLibrary::State {
         SDL_AudioSpec want{};
         want.freq = rate;
         want.format = kFormat;
-        want.channels = 2;
+        want.channels = kMixChannels;
         want.samples = kChunkFrames;
         want.callback = &State::Mix;
         want.userdata = this;
         SDL_AudioSpec have{};
         device = Sdl()->SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (device == 0) return false;
-        for (auto& sample : samples) Convert(*sample);
         Sdl()->SDL_PauseAudioDevice(device, 0);
         return true;
     }
@@ -93,25 +92,25 @@ struct SdlSoundLibrary::State {
         Sdl()->SDL_CloseAudioDevice(device);  // the audio thread has ended when this returns
         device = 0;
         for (Voice& v : voices) v = {};
-        for (auto& sample : samples) sample->converted.clear();
     }
 
-    // Converts a sample to the open device's format; a sample that cannot be converted
-    // stays silent.
-    void Convert(FsoundSample& sample) {
+    // Converts decoded WAV data to the mix's format; false when SDL cannot.
+    bool Convert(const SDL_AudioSpec& wav, const Uint8* data, Uint32 length, std::vector<Uint8>& out) const {
         SDL_AudioCVT cvt;
-        if (Sdl()->SDL_BuildAudioCVT(&cvt, sample.wav.format, sample.wav.channels, sample.wav.freq,
-                                     kFormat, 2, rate) < 0)
-            return;
-        cvt.len = static_cast<int>(sample.pcm.size());
-        sample.converted.assign(static_cast<std::size_t>(cvt.len) * cvt.len_mult, 0);
-        std::copy(sample.pcm.begin(), sample.pcm.end(), sample.converted.begin());
-        cvt.buf = sample.converted.data();
-        if (Sdl()->SDL_ConvertAudio(&cvt) != 0 || cvt.len_cvt <= 0) {
-            sample.converted.clear();
-            return;
+        const int needed = Sdl()->SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq,
+                                                    kFormat, kMixChannels, rate);
+        if (needed < 0) return false;
+        if (needed == 0) {  // the file is in the mix's format already
+            out.assign(data, data + length);
+            return true;
         }
-        sample.converted.resize(static_cast<std::size_t>(cvt.len_cvt));
+        cvt.len = static_cast<int>(length);
+        std::vector<Uint8> work(static_cast<std::size_t>(cvt.len) * cvt.len_mult);
+        std::copy_n(data, length, work.begin());
+        cvt.buf = work.data();
+        if (Sdl()->SDL_ConvertAudio(&cvt) != 0 || cvt.len_cvt <= 0) return false;
+        out.assign(work.begin(), work.begin() + cvt.len_cvt);
+        return true;
     }
 
     // Starts a sample on `channel`, or on the first silent one for kFreeChannel; the
@@ -126,7 +125,7 @@ struct SdlSoundLibrary::State {
         const bool valid = channel >= 0 && channel < static_cast<int>(voices.size());
         if (valid)
             voices[static_cast<std::size_t>(channel)] = {
-                &sample, sample.converted.data(), static_cast<Uint32>(sample.converted.size())};
+                &sample, sample.pcm.data(), static_cast<Uint32>(sample.pcm.size())};
         Sdl()->SDL_UnlockAudioDevice(device);
         return valid ? channel : -1;
     }
@@ -176,19 +175,21 @@ bool SdlSoundLibrary::FSOUND_SetOutput(int outputtype) {
     return s_->UseDriver("") && s_->OpenDevice();
 }
 
+// Decodes and converts the file to the mix's format, which Init fixed (the device always
+// mixes in it, whichever output opens it, and whether or not one does).
 Sample SdlSoundLibrary::FSOUND_Sample_Load(int /*index*/, const char* name, unsigned /*mode*/,
                                            int /*memlength*/) {
-    if (!name) return nullptr;
-    auto sample = std::make_unique<FsoundSample>();
+    if (!name || !Sdl()) return nullptr;
+    SDL_AudioSpec wav{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
     const sdl::Api* sdl = Sdl();
-    if (!sdl ||
-        !sdl->SDL_LoadWAV_RW(sdl->SDL_RWFromFile(name, "rb"), 1, &sample->wav, &buffer, &length))
+    if (!sdl->SDL_LoadWAV_RW(sdl->SDL_RWFromFile(name, "rb"), 1, &wav, &buffer, &length))
         return nullptr;
-    sample->pcm.assign(buffer, buffer + length);
-    Sdl()->SDL_FreeWAV(buffer);
-    if (s_->device != 0) s_->Convert(*sample);
+    auto sample = std::make_unique<FsoundSample>();
+    const bool converted = s_->Convert(wav, buffer, length, sample->pcm);
+    sdl->SDL_FreeWAV(buffer);
+    if (!converted) return nullptr;
     s_->samples.push_back(std::move(sample));
     return s_->samples.back().get();
 }
@@ -196,7 +197,7 @@ Sample SdlSoundLibrary::FSOUND_Sample_Load(int /*index*/, const char* name, unsi
 int SdlSoundLibrary::FSOUND_PlaySound(int channel, Sample sample) {
     if (!sample || s_->device == 0) return -1;
     const auto it = s_->Find(sample);
-    if (it == s_->samples.end() || (*it)->converted.empty()) return -1;
+    if (it == s_->samples.end()) return -1;
     return s_->Play(channel, **it);
 }
 

@@ -167,6 +167,12 @@ void SplashForm::buildControls(const QPixmap& picture) {
     Puls_Play = new QPushButton(QStringLiteral("- PLAY -"), this);
     Puls_Play->setObjectName(QStringLiteral("Puls_Play"));
     Puls_Play->setGeometry(95, 313, 65, 25);
+    // MS Sans Serif, the Windows dialog face, has no Linux font: left to fontconfig it
+    // becomes the desktop's default sans, wider than the rest of the launcher and one more
+    // font file to load. Arial, or its metric twin, is the nearest face, as on Windows.
+    // (Named outright: the toolkit looks up a substitute's own name, not its aliases.)
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
     QFont play(QStringLiteral("MS Sans Serif"));
     play.setPixelSize(11);
     play.setBold(true);
@@ -244,6 +250,9 @@ void SplashForm::Puls_PlayClick() {
     }
 
     hide();
+    // The launcher never comes back after PLAY: its window, its buffer and its picture go.
+    destroy(true, false);
+    Im_Piccina->clear();
     if (form1_) {
         const QPoint centre = CentredPosition(primaryScreenSize(), form1_->frameGeometry().size());
         form1_->move(form1_->x(), centre.y());  // top first,

@@ -315,6 +315,7 @@ TEST(Launcher, ControlsStandAtTheirPlacesWithTheirTextsFontsAndColours) {
     EXPECT_EQ(f.Puls_Play->geometry(), QRect(95, 313, 65, 25));
     EXPECT_EQ(f.Puls_Play->text(), "- PLAY -");
     EXPECT_EQ(f.Puls_Play->font().family(), "MS Sans Serif");
+    EXPECT_EQ(QFontInfo(f.Puls_Play->font()).family(), "Liberation Sans");
     EXPECT_EQ(f.Puls_Play->font().pixelSize(), 11);
     EXPECT_TRUE(f.Puls_Play->font().bold());
     EXPECT_LE(QFontMetrics(f.Puls_Play->font()).horizontalAdvance(f.Puls_Play->text()), 65 - 8);
