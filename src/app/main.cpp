@@ -101,6 +101,9 @@ int main(int argc, char** argv) {
     // a megabyte) go back to the system when freed. Left to itself, the allocator raises its
     // threshold after the first such buffer and keeps the later ones in the heap for good.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // One arena for all threads: the audio thread, the X and D-Bus readers allocate little,
+    // and an arena of their own would hold tens of kilobytes each.
+    mallopt(M_ARENA_MAX, 1);
     const auto parsed = bw::ParseCommandLine({argv, argv + argc});
     if (const std::optional<int> status = answerCommandLine(parsed)) return *status;
     bw::EnterDataFolder();
@@ -134,6 +137,10 @@ int main(int argc, char** argv) {
     bw::SystemWallClock wallClock;
     bw::SplitMixRandom random(wallClock.Now().MillisOfDay());
     bw::SdlSoundLibrary sound;
+    // A silent device is released on this thread, where every other sound call runs.
+    sound.SetIdleObserver([&sound] {
+        QMetaObject::invokeMethod(qApp, [&sound] { sound.ReleaseIdleDevice(); }, Qt::QueuedConnection);
+    });
     bw::FileSettingsStore store(bw::FileSettingsStore::DefaultPath());
     bw::Handheld handheld({driver.scheduler(), random, wallClock, sound, store});
     if (SelfCheckWanted()) driver.SetSelfCheck([&handheld] { bw::CheckInvariants(handheld); });

@@ -27,6 +27,7 @@ constexpr int kChannelVolume = SDL_MIX_MAXVOLUME / 5;
 // SDL spreads the mix over the speakers the hardware has.
 constexpr SDL_AudioFormat kFormat = AUDIO_S16SYS;
 constexpr Uint8 kMixChannels = 1;
+constexpr int kFrameBytes = 2;
 
 // One channel of the mix: what is left to play of a sample.
 struct Voice {
@@ -43,22 +44,47 @@ struct SdlSoundLibrary::State {
     int rate = 0;
     std::string driver;  // "" is SDL's default choice
     std::vector<std::unique_ptr<FsoundSample>> samples;
+    bool asleep = false;  // the device was released for silence: the next sound opens it
+    IdleObserver idleObserver;
     // Touched by the audio thread: only under the device's lock.
     std::vector<Voice> voices;
     MixObserver observer;
+    long silentFrames = 0;  // mixed since the last sound ended
+    bool idleTold = false;
 
     // The audio thread's callback: every playing channel added, at its volume, over silence.
     static void Mix(void* userdata, Uint8* stream, int len) {
         State& self = *static_cast<State*>(userdata);
         std::fill_n(stream, len, Uint8{0});
+        bool sounding = false;
         for (Voice& v : self.voices) {
             if (v.left == 0) continue;
+            sounding = true;
             const Uint32 n = std::min(v.left, static_cast<Uint32>(len));
             Sdl()->SDL_MixAudioFormat(stream, v.next, kFormat, n, kChannelVolume);
             v.next += n;
             v.left -= n;
         }
         if (self.observer) self.observer(stream, len);
+        self.CountSilence(sounding, len / kFrameBytes);
+    }
+
+    void CountSilence(bool sounding, int frames) {
+        if (sounding) {
+            silentFrames = 0;
+            idleTold = false;
+            return;
+        }
+        silentFrames += frames;
+        if (!idleTold && silentFrames >= long(kIdleSeconds) * rate && idleObserver) {
+            idleTold = true;
+            idleObserver();
+        }
+    }
+
+    bool Silent() const {
+        return silentFrames >= long(kIdleSeconds) * rate &&
+               std::all_of(voices.begin(), voices.end(), [](const Voice& v) { return v.left == 0; });
     }
 
     // Switches SDL's audio driver; "" lets SDL choose as usual (SDL_AUDIODRIVER, then the
@@ -83,11 +109,14 @@ struct SdlSoundLibrary::State {
         SDL_AudioSpec have{};
         device = Sdl()->SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (device == 0) return false;
+        silentFrames = 0;
+        idleTold = false;
         Sdl()->SDL_PauseAudioDevice(device, 0);
         return true;
     }
 
     void CloseDevice() {
+        asleep = false;
         if (device == 0) return;
         Sdl()->SDL_CloseAudioDevice(device);  // the audio thread has ended when this returns
         device = 0;
@@ -195,6 +224,7 @@ Sample SdlSoundLibrary::FSOUND_Sample_Load(int /*index*/, const char* name, unsi
 }
 
 int SdlSoundLibrary::FSOUND_PlaySound(int channel, Sample sample) {
+    if (s_->asleep && sample) s_->asleep = !s_->OpenDevice();
     if (!sample || s_->device == 0) return -1;
     const auto it = s_->Find(sample);
     if (it == s_->samples.end()) return -1;
@@ -205,6 +235,22 @@ void SdlSoundLibrary::SetMixObserver(MixObserver observer) {
     if (s_->device != 0) Sdl()->SDL_LockAudioDevice(s_->device);
     s_->observer = std::move(observer);
     if (s_->device != 0) Sdl()->SDL_UnlockAudioDevice(s_->device);
+}
+
+void SdlSoundLibrary::SetIdleObserver(IdleObserver observer) {
+    if (s_->device != 0) Sdl()->SDL_LockAudioDevice(s_->device);
+    s_->idleObserver = std::move(observer);
+    if (s_->device != 0) Sdl()->SDL_UnlockAudioDevice(s_->device);
+}
+
+void SdlSoundLibrary::ReleaseIdleDevice() {
+    if (s_->device == 0) return;
+    Sdl()->SDL_LockAudioDevice(s_->device);
+    const bool silent = s_->Silent();
+    Sdl()->SDL_UnlockAudioDevice(s_->device);
+    if (!silent) return;  // a sound started since the notice
+    s_->CloseDevice();
+    s_->asleep = true;
 }
 
 void SdlSoundLibrary::FSOUND_Sample_Free(Sample sample) {

@@ -34,6 +34,16 @@ class SdlSoundLibrary final : public SoundLibrary {
     using MixObserver = std::function<void(const std::uint8_t* buffer, int bytes)>;
     void SetMixObserver(MixObserver observer);
 
+    // An open device mixes silence for as long as it is open, which keeps the audio thread
+    // waking every buffer and the sound card from sleeping. After kIdleSeconds of silence
+    // the observer is told, once, on the audio thread; the owner then calls
+    // ReleaseIdleDevice on its own thread, which closes the device unless a sound started
+    // meanwhile. The next sound played opens it again, on the same driver.
+    static constexpr int kIdleSeconds = 5;
+    using IdleObserver = std::function<void()>;
+    void SetIdleObserver(IdleObserver observer);
+    void ReleaseIdleDevice();
+
   private:
     struct State;
     std::unique_ptr<State> s_;

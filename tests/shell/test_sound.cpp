@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -210,6 +211,70 @@ TEST_F(SoundFolder, SetUpAgainAfterCloseStillPlays) {
         }
     });
     EXPECT_GT(Peak(samples), 1000);
+}
+
+bool AnyDeviceOpen() {
+    for (SDL_AudioDeviceID id = 1; id < 16; ++id)
+        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) return true;
+    return false;
+}
+
+// An open device mixes silence for as long as it stays open. After five seconds of it the
+// library asks, once, to be released; released, the next sound opens the device again.
+// The disk driver's clock runs fast here (a millisecond for each 11.6 ms buffer), so the
+// seconds of silence pass in a fraction of the time.
+TEST_F(SoundFolder, ASilentDeviceIsReleasedAndTheNextSoundOpensItAgain) {
+    struct Case {
+        const char* what;
+        bool soundAfterNotice;  // a sound starts between the notice and the release
+    };
+    for (const Case c : {Case{"nothing plays after the notice", false},
+                         Case{"a sound starts after the notice", true}}) {
+        SCOPED_TRACE(c.what);
+        const fs::path out = dir.path() / "out.raw";
+        ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+        ScopedEnv delay("SDL_DISKAUDIODELAY", "1");
+        ScopedEnv file("SDL_DISKAUDIOFILE", out.string());
+        SdlSoundLibrary lib;
+        lib.FSOUND_Init(kRate, kChannels, 0);
+        lib.FSOUND_SetOutput(1);
+        const Sample over = Load(lib, "Over.wav");
+        const Sample shoot = Load(lib, "Shoot.wav");
+        ASSERT_TRUE(over && shoot);
+        std::atomic<long> mixed{0}, toldAt{-1};
+        std::atomic<int> notices{0};
+        lib.SetMixObserver([&](const std::uint8_t*, int bytes) { mixed += bytes / 2; });
+        lib.SetIdleObserver([&] {
+            toldAt = mixed.load();
+            ++notices;
+        });
+        ASSERT_GE(lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, over), 0);
+        for (int i = 0; i < 500 && toldAt < 0; ++i) SDL_Delay(10);
+        ASSERT_GE(toldAt, 0) << "no notice of silence";
+        // Counted from the end of the sound, not from its start.
+        const long overFrames = long(fs::file_size("SOUND/Over.wav") - 44) / 2;
+        EXPECT_GE(toldAt, overFrames + SdlSoundLibrary::kIdleSeconds * kRate);
+        EXPECT_LT(toldAt, overFrames + (SdlSoundLibrary::kIdleSeconds + 1) * kRate);
+        EXPECT_TRUE(AnyDeviceOpen()) << "the library closed the device on its own";
+
+        if (c.soundAfterNotice) {
+            ASSERT_GE(lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot), 0);
+        }
+        lib.ReleaseIdleDevice();
+        EXPECT_EQ(AnyDeviceOpen(), c.soundAfterNotice);
+        SDL_Delay(300);
+        EXPECT_EQ(notices, 1) << "told more than once";
+
+        // The next sound opens the device again (the disk driver starts its file afresh).
+        ASSERT_GE(lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot), 0);
+        EXPECT_TRUE(AnyDeviceOpen());
+        SDL_Delay(100);
+        lib.FSOUND_Close();
+        std::ifstream in(out, std::ios::binary);
+        std::vector<std::int16_t> samples;
+        for (std::int16_t v; in.read(reinterpret_cast<char*>(&v), sizeof v);) samples.push_back(v);
+        EXPECT_GT(Peak(samples), 1000) << "the sound after the release was not heard";
+    }
 }
 
 // The core's set-up loads from the working folder; each case takes files away first.
