@@ -224,10 +224,10 @@ Sample SdlSoundLibrary::FSOUND_Sample_Load(int /*index*/, const char* name, unsi
 }
 
 int SdlSoundLibrary::FSOUND_PlaySound(int channel, Sample sample) {
-    if (s_->asleep && sample) s_->asleep = !s_->OpenDevice();
-    if (!sample || s_->device == 0) return -1;
     const auto it = s_->Find(sample);
-    if (it == s_->samples.end()) return -1;
+    if (!sample || it == s_->samples.end()) return -1;
+    if (s_->asleep) s_->asleep = !s_->OpenDevice();
+    if (s_->device == 0) return -1;
     return s_->Play(channel, **it);
 }
 
