@@ -167,56 +167,16 @@ bool Continues(std::string_view raw) {
     return TrimEnd(raw).ends_with('\\');
 }
 
-std::string Serialize(const std::vector<RegLine>& lines) {
-    std::string out;
-    for (const RegLine& l : lines) {
-        out += l.raw;
-        out += '\n';
-    }
-    return out;
+std::string ValueLine(std::string_view name, std::string_view text) {
+    return Quote(name) + "=" + Quote(text);
 }
 
-RegLine StringLine(std::string_view name, std::string_view text) {
-    RegLine l;
-    l.kind = RegLine::Kind::StringValue;
-    l.name = std::string(name);
-    l.text = std::string(text);
-    l.raw = Quote(name) + "=" + Quote(text);
-    return l;
-}
-
-RegLine KeyLine(std::string_view key) {
-    RegLine l;
-    l.kind = RegLine::Kind::Key;
-    l.key = std::string(key);
-    l.raw = "[" + l.key + "]";
-    return l;
-}
-
-RegLine PlainLine(std::string_view raw) {
-    RegLine l;
-    l.raw = std::string(raw);
-    return l;
+std::string KeyLine(std::string_view key) {
+    return "[" + std::string(key) + "]";
 }
 
 bool IsValue(const RegLine& l) {
     return l.kind == RegLine::Kind::StringValue || l.kind == RegLine::Kind::TypedValue;
-}
-
-// Where a new value of `key` goes: after the last non-blank line of the key's first
-// section, so the blank line that separates it from the next section stays where it is.
-std::optional<std::size_t> EndOfSection(const std::vector<RegLine>& lines, std::string_view key) {
-    std::optional<std::size_t> end;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].kind == RegLine::Kind::Key) {
-            if (end) break;
-            if (!SameFolded(lines[i].key, key)) continue;
-        }
-        if (end || lines[i].kind == RegLine::Kind::Key) {
-            if (!TrimEnd(lines[i].raw).empty()) end = i + 1;
-        }
-    }
-    return end;
 }
 
 class Fd {
@@ -246,6 +206,7 @@ std::optional<std::string> ReadFile(const std::filesystem::path& file,
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     if (mode) *mode = st.st_mode & 07777;  // a rewrite keeps the file's permissions
     std::string text;
+    text.reserve(static_cast<std::size_t>(st.st_size));  // read into place, not regrown
     char buf[4096];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buf, sizeof buf);
@@ -369,36 +330,85 @@ std::optional<RegLine> FindRegValueIn(std::string_view text, std::string_view ke
     return found;
 }
 
+// Two passes over the text, keeping no line but the one at hand: the first learns whether
+// the value is there and where a new one would go, the second writes the result. A write
+// then needs the file's size twice (its text and the result), whatever the file holds.
+namespace {
+
+struct EditPlan {
+    bool header = false;    // the text starts with the export header
+    bool present = false;   // the value is there: its first line is replaced
+    std::size_t lines = 0;  // logical lines
+    // The key's first section: the line after its last non-blank line, and whether that
+    // line is left open by a trailing backslash.
+    std::optional<std::size_t> sectionEnd;
+    bool sectionEndContinues = false;
+    bool lastBlank = true;  // the last line is blank, or there is none
+};
+
+EditPlan PlanEdit(std::string_view fileText, std::string_view key, std::string_view name) {
+    EditPlan plan;
+    ValueMatch match(key, name);
+    bool inFirstSection = false, firstSectionDone = false;
+    ForEachRegLine(fileText, false, [&](RegLine&& l) {
+        if (plan.lines == 0) plan.header = TrimEnd(l.raw) == kHeader;
+        if (l.kind == RegLine::Kind::Key) {
+            if (inFirstSection) firstSectionDone = true;
+            inFirstSection = !firstSectionDone && !plan.sectionEnd && SameFolded(l.key, key);
+        }
+        plan.present = plan.present || match(l);
+        const bool blank = TrimEnd(l.raw).empty();
+        ++plan.lines;
+        if (inFirstSection && !blank) {
+            plan.sectionEnd = plan.lines;
+            plan.sectionEndContinues = Continues(l.raw);
+        }
+        plan.lastBlank = blank;
+    });
+    return plan;
+}
+
+void AppendLine(std::string& out, std::string_view raw) {
+    out += raw;
+    out += '\n';
+}
+
+}  // namespace
+
 std::string SetRegValue(std::string_view fileText, std::string_view key, std::string_view name,
                         std::string_view text) {
-    std::vector<RegLine> lines = ParseRegText(fileText);
-    if (lines.empty() || TrimEnd(lines.front().raw) != kHeader)
-        lines.insert(lines.begin(), {PlainLine(kHeader), PlainLine("")});
-    bool inKey = false, replaced = false;
-    std::vector<RegLine> out;
-    out.reserve(lines.size() + 4);
-    for (RegLine& l : lines) {
-        if (l.kind == RegLine::Kind::Key) inKey = SameFolded(l.key, key);
-        if (inKey && IsValue(l) && SameFolded(l.name, name)) {
-            if (replaced) continue;
-            l = StringLine(name, text);
+    const EditPlan plan = PlanEdit(fileText, key, name);
+    const std::string valueLine = ValueLine(name, text);
+    std::string out;
+    out.reserve(fileText.size() + kHeader.size() + key.size() + valueLine.size() + 8);
+    if (!plan.header) {
+        AppendLine(out, kHeader);
+        AppendLine(out, "");
+    }
+    // A new value: at the end of the key's first section, or in a new section at the end.
+    // A line left open by a trailing backslash would swallow the next one; a blank line
+    // closes it.
+    const std::size_t insertAt = plan.sectionEnd.value_or(plan.lines);
+    const auto insert = [&] {
+        if (plan.sectionEnd ? plan.sectionEndContinues : !plan.lastBlank) AppendLine(out, "");
+        if (!plan.sectionEnd) AppendLine(out, KeyLine(key));
+        AppendLine(out, valueLine);
+    };
+    ValueMatch match(key, name);
+    bool replaced = false;
+    std::size_t index = 0;
+    ForEachRegLine(fileText, false, [&](RegLine&& l) {
+        if (!plan.present && index == insertAt) insert();
+        ++index;
+        if (!match(l)) {
+            AppendLine(out, l.raw);
+        } else if (!replaced) {  // later lines of the name are dropped
+            AppendLine(out, valueLine);
             replaced = true;
         }
-        out.push_back(std::move(l));
-    }
-    if (!replaced) {
-        std::vector<RegLine> added;
-        const auto end = EndOfSection(out, key);
-        const std::size_t at = end.value_or(out.size());
-        // A line left open by a trailing backslash would swallow the next one; a blank
-        // line closes it.
-        if (Continues(out[at - 1].raw) || (!end && !TrimEnd(out.back().raw).empty()))
-            added.push_back(PlainLine(""));
-        if (!end) added.push_back(KeyLine(key));
-        added.push_back(StringLine(name, text));
-        out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
-    }
-    return Serialize(out);
+    });
+    if (!plan.present && index == insertAt) insert();
+    return out;
 }
 
 bool ParseStoredInteger(std::string_view text, int& out) {

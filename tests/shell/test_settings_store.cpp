@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -190,6 +192,67 @@ TEST_F(StoreTest, NewValueAfterAnOpenContinuationStaysItsOwnLine) {
     store.WriteInteger("", "FirstRun", 1);
     EXPECT_EQ(store.ReadInteger("", "FirstRun", 0), 1);
     EXPECT_THROW(store.ReadInteger("", "Blob", 0), StoreError);
+}
+
+// Where a new value goes in files that lack the header, the key or a last newline.
+TEST(SetRegValue, PlacesANewValueWhereAnImportWouldFindIt) {
+    const std::string key = "HKEY_CURRENT_USER\\Software\\Quillmoss\\Brindlewick";
+    const std::string section = "[" + key + "]\n", value = "\"FirstRun\"=\"1\"\n";
+    const std::string h = "Windows Registry Editor Version 5.00\n";
+    struct Case {
+        const char* what;
+        std::string before, after;
+    };
+    const Case cases[] = {
+        {"empty", "", h + "\n" + section + value},
+        {"not a settings file", "junk", h + "\njunk\n\n" + section + value},
+        {"the header alone", h, h + "\n" + section + value},
+        {"the key without a last newline", h + "\n[" + key + "]", h + "\n" + section + value},
+        {"the name under another key", h + "\n[Other]\n" + value,
+         h + "\n[Other]\n" + value + "\n" + section + value},
+        {"the section followed by others", h + "\n" + section + "\"A\"=\"2\"\n\n[Later]\n",
+         h + "\n" + section + "\"A\"=\"2\"\n" + value + "\n[Later]\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SetRegValue(c.before, key, "FirstRun", "1"), c.after) << c.what;
+}
+
+long StatusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
+    return -1;
+}
+
+// A settings file grown huge costs a read about its size and a write about twice (its text
+// and the result), not several times over for every line it holds.
+TEST_F(StoreTest, AHugeFileCostsAReadItsSizeAndAWriteTwice) {
+    constexpr long kLines = 1 << 20;
+    std::string text = kHeader + kKeyLine + "\"HiScoreA\"=\"70\"\n";
+    const std::string junk = "; a line of nothing in particular, 60 bytes long......\n";
+    text.reserve(text.size() + kLines * junk.size());
+    for (long i = 0; i < kLines; ++i) text += junk;
+    WriteText(file, text);
+    const long sizeKb = long(text.size() / 1024);
+    text = std::string();
+
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        double limit;  // the peak's growth, in file sizes
+    };
+    const Case cases[] = {
+        {"read", [this] { EXPECT_EQ(store.ReadInteger("", "HiScoreA", 0), 70); }, 1.5},
+        {"write", [this] { store.WriteInteger("", "HiScoreB", 80); }, 3.0},
+    };
+    for (const Case& c : cases) {
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from now
+        const long before = StatusKb("VmRSS:");
+        c.run();
+        const long growth = StatusKb("VmHWM:") - before;
+        EXPECT_LT(growth, c.limit * sizeKb) << c.what << ": " << growth << " kB for a file of " << sizeKb << " kB";
+    }
+    EXPECT_EQ(store.ReadInteger("", "HiScoreB", 0), 80);
 }
 
 TEST_F(StoreTest, RewriteKeepsTheFilePermissions) {
