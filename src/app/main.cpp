@@ -3,7 +3,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -34,6 +33,7 @@
 #include "shell/game_controllers.h"
 #include "shell/sdl_sound_library.h"
 #include "shell/splash_form.h"
+#include "shell/title_bar.h"
 
 namespace {
 
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
         const QString message =
             QStringLiteral("Brindlewick cannot start: %1").arg(QString::fromUtf8(e.what()));
         qCritical("%s", qPrintable(message));
-        QMessageBox::critical(nullptr, title, message);
+        bw::ShowCritical(nullptr, title, message);
         return 1;
     }
 

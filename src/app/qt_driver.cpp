@@ -1,11 +1,11 @@
 #include "app/qt_driver.h"
 
-#include <QMessageBox>
 #include <algorithm>
 
 #include "core/settings_store.h"
 #include "shell/application.h"
 #include "shell/logging.h"
+#include "shell/title_bar.h"
 
 namespace bw {
 
@@ -58,8 +58,7 @@ void QtDriver::runGuarded(const std::function<void()>& handler) {
 
 void QtDriver::showError(const char* message) {
     rearm();  // the box is modal: ticks go on while it is up
-    QMessageBox::critical(errorParent_, QString::fromUtf8(kApplicationTitle),
-                          QString::fromUtf8(message));
+    ShowCritical(errorParent_, QString::fromUtf8(kApplicationTitle), QString::fromUtf8(message));
 }
 
 void QtDriver::rearm() {

@@ -241,9 +241,8 @@ void SplashForm::Puls_PlayClick() {
     }
 
     if (st.SuonoAttivo && !handheld_.SoundSetUp(output)) {
-        QMessageBox::critical(
-            this, QStringLiteral("Error"),
-            QStringLiteral("Sound folder unproperly installed. Read instructions then reinstall."));
+        ShowCritical(this, QStringLiteral("Error"),
+                     QStringLiteral("Sound folder unproperly installed. Read instructions then reinstall."));
         st.RegIni->WriteInteger("", "SoundMode", -1);
         endProgram(kExitSoundFolderMissing);
         return;
@@ -270,7 +269,7 @@ void SplashForm::Puls_PlayClick() {
                            QStringLiteral("This game lacks the instructions browser and box "
                                           "picture. If you own manual and box, please contact me!"),
                            QMessageBox::Ok, form1_);
-        notice.exec();
+        ExecMessageBox(notice);
     }
     // A fresh dispatch brings the timers' clock up to now, past the set-up and the notice,
     // so the start-up timer counts its full interval from this moment.

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLayout>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -18,9 +20,18 @@ class TitleBar final : public QWidget {
     TitleBar(QDialog* dialog, bool closeBox) : QWidget(dialog), closeBox_(closeBox) {
         setObjectName(QStringLiteral("TitleBar"));
         setGeometry(0, 0, dialog->width(), kBarHeight);
+        dialog->installEventFilter(this);  // a laid-out dialog sets its width as it shows
     }
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parent() && event->type() == QEvent::Resize) {
+            setGeometry(0, 0, parentWidget()->width(), kBarHeight);
+            raise();
+        }
+        return false;
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), QColor(0xe6, 0xe6, 0xe6));
@@ -76,6 +87,23 @@ void AddOwnTitleBar(QDialog* dialog, bool closeBox) {
         if (!child->isWindow()) child->move(child->pos() + QPoint(0, kBarHeight));
     dialog->setFixedSize(dialog->width(), dialog->height() + kBarHeight);
     new TitleBar(dialog, closeBox);
+}
+
+int ExecMessageBox(QMessageBox& box) {
+    if (DrawsOwnTitleBar()) {
+        box.setWindowFlags((box.windowFlags() & Qt::WindowType_Mask) | Qt::FramelessWindowHint);
+        // The box's layout places its icon, text and buttons: it makes room for the bar.
+        QMargins margins = box.layout()->contentsMargins();
+        margins.setTop(margins.top() + kBarHeight);
+        box.layout()->setContentsMargins(margins);
+        new TitleBar(&box, true);
+    }
+    return box.exec();
+}
+
+void ShowCritical(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+    ExecMessageBox(box);
 }
 
 }  // namespace bw

@@ -219,5 +219,47 @@ TEST_F(NestedWeston, PointerAndKeysWorkTheHandheld) {
     EXPECT_TRUE(program.Running());
 }
 
+// A title bar of the program's own drawing: a run of its ground at least `minWidth` long,
+// its bottom line a little below.
+std::optional<QRect> findOwnTitleBar(const QImage& s, int minWidth) {
+    const QRgb ground = qRgb(0xe6, 0xe6, 0xe6), line = qRgb(0xb0, 0xb0, 0xb0);
+    for (int y = 0; y + 30 < s.height(); ++y)
+        for (int x = 0; x < s.width();) {
+            int end = x;
+            while (end < s.width() && s.pixel(end, y) == ground) ++end;
+            if (end - x >= minWidth)
+                for (int below = y + 1; below < y + 30; ++below)
+                    if (s.pixel(x + 5, below) == line && s.pixel(end - 5, below) == line)
+                        return QRect(x, y, end - x, below - y + 1);
+            x = std::max(end, x + 1);
+        }
+    return std::nullopt;
+}
+
+// The first-run notice that follows PLAY is a message box: it gets the same title bar.
+TEST_F(NestedWeston, TheFirstRunNoticeHasTheProgramsOwnTitleBarWhoseCloseBoxCloses) {
+    Program program(onWayland(weston, SettingsWith({{"SoundMode", 2}})));
+    const auto launcher = findLauncher([] { return Screenshot(); });
+    ASSERT_TRUE(launcher) << program.Stderr();
+    clickOnOutput(*launcher + QPoint(127, 325));
+    parkPointer();
+    std::optional<QRect> bar;
+    QImage shown;
+    for (int i = 0; i < 50 && !bar; ++i, Sleep(200ms)) {
+        shown = Screenshot();
+        if (!findLauncher([&] { return shown; }, 0ms)) bar = findOwnTitleBar(shown, 150);
+    }
+    ASSERT_TRUE(bar) << "the notice with the program's title bar";
+    const QPoint client = bar->bottomLeft() + QPoint(0, 1);
+    EXPECT_GT(marksInTitleBar(shown, client, bar->width(), bar->width() / 2 + 40, bar->width() / 2 - 40), 20)
+        << "the caption";
+    EXPECT_GT(marksInTitleBar(shown, client, bar->width(), 24, 2), 10) << "the close box";
+    clickOnOutput(client + QPoint(bar->width() - 14, -12));
+    parkPointer();
+    waitForHandheld(DisplayAfterCreation());  // in full view again, the notice gone
+    EXPECT_FALSE(findOwnTitleBar(Screenshot(), 150)) << "the notice is still there";
+    EXPECT_TRUE(program.Running());
+}
+
 }  // namespace
 }  // namespace bw::e2e
