@@ -227,6 +227,9 @@ long StatusKb(const char* field) {
 // A settings file grown huge costs a read about its size and a write about twice (its text
 // and the result), not several times over for every line it holds.
 TEST_F(StoreTest, AHugeFileCostsAReadItsSizeAndAWriteTwice) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory resident in its quarantine";
+#endif
     constexpr long kLines = 1 << 20;
     std::string text = kHeader + kKeyLine + "\"HiScoreA\"=\"70\"\n";
     const std::string junk = "; a line of nothing in particular, 60 bytes long......\n";
