@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,6 +13,7 @@
 #include "app/help_cursor.h"
 #include "shell/application.h"
 #include "shell/logging.h"
+#include "shell/title_bar.h"
 
 namespace bw {
 
@@ -54,12 +54,6 @@ std::optional<Button> pictureOf(Control c) {
     }
 }
 
-// A Wayland compositor places and moves windows itself and ignores move(); it draws a
-// window's whole rectangle unless the pixels outside the outline are transparent.
-bool onWayland() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
 bool isGameOrTime(Control c) {
     return c == Control::Puls_GameA || c == Control::Puls_GameB || c == Control::Puls_Time;
 }
@@ -95,8 +89,10 @@ Form1::Form1(Handheld& handheld, Dispatcher& dispatcher, Pictures pictures, cons
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
     setFixedSize(kWindowRect.width, kWindowRect.height);
-    if (onWayland())
-        setAttribute(Qt::WA_TranslucentBackground);  // the mask then only shapes the input
+    // A Wayland compositor draws a window's whole rectangle unless the pixels outside the
+    // outline are transparent; there the mask only shapes the input.
+    if (OnWayland())
+        setAttribute(Qt::WA_TranslucentBackground);
     else
         setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_StaticContents);
@@ -197,7 +193,7 @@ void Form1::mousePressEvent(QMouseEvent* event) {
 }
 
 bool Form1::startCompositorMove() {
-    return onWayland() && windowHandle() && windowHandle()->startSystemMove();
+    return OnWayland() && windowHandle() && windowHandle()->startSystemMove();
 }
 
 void Form1::mouseReleaseEvent(QMouseEvent* event) {

@@ -71,7 +71,7 @@ AboutForm::AboutForm(const QPixmap& banner, QWidget* parent)
     La_Occupation2 = right("La_Occupation2", {136, 176, 125, 14}, "Handheld restorer");
     La_Hobby1 = left("La_Hobby1", {13, 200, 50, 14}, "My hobby:");
     La_Hobby2 = right("La_Hobby2", {168, 200, 93, 14}, "Pixel art");
-    if (DrawsOwnTitleBar()) AddOwnTitleBar(this, true);  // the close box only
+    if (OnWayland()) AddOwnTitleBar(this, true);  // the close box only
 }
 
 // The captions' widths were measured with another renderer's Arial; ours runs a few pixels

@@ -27,7 +27,7 @@ constexpr int kChannelVolume = SDL_MIX_MAXVOLUME / 5;
 // SDL spreads the mix over the speakers the hardware has.
 constexpr SDL_AudioFormat kFormat = AUDIO_S16SYS;
 constexpr Uint8 kMixChannels = 1;
-constexpr int kFrameBytes = 2;
+constexpr int kFrameBytes = kMixChannels * int(sizeof(Sint16));
 
 // One channel of the mix: what is left to play of a sample.
 struct Voice {

@@ -116,7 +116,7 @@ SplashForm::SplashForm(Handheld& handheld, Dispatcher& dispatcher, QWidget* form
 
     buildControls(picture);
     buildMenu();
-    if (DrawsOwnTitleBar()) AddOwnTitleBar(this, false);  // no box at all, as asked for
+    if (OnWayland()) AddOwnTitleBar(this, false);  // no box at all, as asked for
     dispatcher_.Dispatch([this] { FormCreate(); });
 }
 

@@ -76,7 +76,7 @@ class TitleBar final : public QWidget {
 
 }  // namespace
 
-bool DrawsOwnTitleBar() {
+bool OnWayland() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
@@ -90,7 +90,7 @@ void AddOwnTitleBar(QDialog* dialog, bool closeBox) {
 }
 
 int ExecMessageBox(QMessageBox& box) {
-    if (DrawsOwnTitleBar()) {
+    if (OnWayland()) {
         box.setWindowFlags((box.windowFlags() & Qt::WindowType_Mask) | Qt::FramelessWindowHint);
         // The box's layout places its icon, text and buttons: it makes room for the bar.
         QMargins margins = box.layout()->contentsMargins();

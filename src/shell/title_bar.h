@@ -10,8 +10,9 @@ class QWidget;
 
 namespace bw {
 
-// Whether windows get the program's own title bar (the platform is Wayland).
-bool DrawsOwnTitleBar();
+// Whether the platform is Wayland: there windows get the program's own title bar, and the
+// compositor places and moves every window itself.
+bool OnWayland();
 
 // Gives a dialog whose controls are all placed its own title bar above them, the window
 // growing by its height, so the client area keeps its size and every control its place.
