@@ -177,9 +177,10 @@ void SplashForm::buildControls(const QPixmap& picture) {
     play.setPixelSize(11);
     play.setBold(true);
     Puls_Play->setFont(play);
+    // A light face in every state; the caption keeps the toolkit's own colours, so a
+    // disabled PLAY shows greyed.
     QPalette face = Puls_Play->palette();
     face.setColor(QPalette::Button, QApplication::palette().color(QPalette::Light));
-    face.setColor(QPalette::ButtonText, QApplication::palette().color(QPalette::ButtonText));
     Puls_Play->setPalette(face);
     Puls_Play->setCursor(Qt::PointingHandCursor);
     Puls_Play->setFocusPolicy(Qt::ClickFocus);

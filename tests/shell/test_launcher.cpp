@@ -363,6 +363,35 @@ TEST(Launcher, AChoiceByTheUserEnablesPlay) {
     EXPECT_TRUE(rig.splash->Puls_Play->isEnabled());
 }
 
+// The darkest pixel's lightness: the caption's, on the button's light face.
+int darkest(const QImage& image) {
+    int least = 255;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            least = std::min(least, image.pixelColor(x, y).lightness());
+    return least;
+}
+
+TEST(Launcher, ADisabledPlayShowsAGreyedCaption) {
+    Rig rig;
+    QPushButton& play = *rig.splash->Puls_Play;
+    ASSERT_FALSE(play.isEnabled());
+    // The caption alone, inside the bevel: the pointer's hover never reaches it here.
+    const QRect caption = play.rect().adjusted(4, 4, -4, -4);
+    const QImage disabled = play.grab(caption).toImage();
+    rig.choose("Windows MM");
+    ASSERT_TRUE(play.isEnabled());
+    const QImage enabled = play.grab(caption).toImage();
+    ASSERT_EQ(disabled.size(), enabled.size());
+    int differing = 0;
+    for (int y = 0; y < enabled.height(); ++y)
+        for (int x = 0; x < enabled.width(); ++x)
+            differing += enabled.pixel(x, y) != disabled.pixel(x, y);
+    EXPECT_GT(differing, 50) << "the caption's strokes change";
+    EXPECT_LT(darkest(enabled), 60) << "a dark caption when enabled";
+    EXPECT_GT(darkest(disabled), darkest(enabled) + 40) << "a grey one when disabled";
+}
+
 TEST(Launcher, PlayRecordsTheModeSetsUpSoundOnlyWhenChosenAndBringsTheHandheldIntoView) {
     struct Case {
         const char* entry;
