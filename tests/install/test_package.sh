@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# make package's Debian package: built by CPack, listed with dpkg-deb, its fields, the
-# program stripped and hardened in /usr/games, and lintian without an error.
+# make package's Debian package: built by CPack, listed with dpkg-deb, its fields (the
+# Wayland platform recommended), the program stripped and hardened in /usr/games, and
+# lintian without an error.
 #   tests/install/test_package.sh BUILD
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/check.sh"
@@ -19,6 +20,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 for dep in libqt6widgets6 libsdl2-2.0-0 libjpeg62-turbo libc6; do
     grep -q "$dep" <<<"$(field Depends)" || fail "Depends lacks $dep: $(field Depends)"
 done
+grep -qw qt6-wayland <<<"$(field Recommends)" || fail "Recommends lacks qt6-wayland: $(field Recommends)"
 [ "$(field Description | wc -l)" -gt 2 ] || fail "no extended description"
 
 dpkg-deb -x "$deb" "$tmp/root"
