@@ -133,9 +133,16 @@ TEST(InstalledEndToEnd, TheDesktopEntryStartsTheProgramInItsDataFolder) {
     o.workDir = keys.at("Path");
     o.settings = kWindowsMM;
     Program program(o);
-    program.PlayThroughLauncher();
+    const auto launcher = WaitForWindow(kLauncherTitle);
+    ASSERT_TRUE(launcher);
+    const std::string launcherClass = PropertyOf(launcher->id, "WM_CLASS");
+    const Window handheld = program.PlayThroughLauncher();
     EXPECT_FALSE(FindWindow("Error")) << "the sound folder was found";
     EXPECT_TRUE(program.Running());
+    // Docks and panels group the windows under the entry by the class part of WM_CLASS.
+    ASSERT_TRUE(keys.count("StartupWMClass"));
+    for (const std::string& wmClass : {launcherClass, PropertyOf(handheld.id, "WM_CLASS")})
+        EXPECT_EQ(wmClass, "\"" + command + "\", \"" + keys.at("StartupWMClass") + "\"");
 }
 
 }  // namespace

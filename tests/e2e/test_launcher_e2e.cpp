@@ -111,6 +111,11 @@ TEST(LauncherEndToEnd, FirstRunAsksForAModeThenCentresTheHandheldAndRingsWithThe
     EXPECT_GE(bell.Rings(), 1) << "the bell rings with the notice";
     EXPECT_FALSE(FindWindow(kLauncherTitle)) << "the launcher closed";
     EXPECT_EQ(handheld()->geometry.topLeft(), QPoint(242, 205));
+    // It shares the handheld's caption: as the handheld's own dialog, a window manager
+    // does not take it for a second main window of the program.
+    EXPECT_EQ(TransientFor(box->id), handheld()->id);
+    EXPECT_NE(PropertyOf(box->id, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG"),
+              std::string::npos);
     EXPECT_EQ(stored(program, "SoundMode"), 0);
     EXPECT_EQ(stored(program, "FirstRun"), 1);
     dismiss(*box);

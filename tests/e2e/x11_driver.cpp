@@ -81,6 +81,26 @@ QRect GeometryOf(const std::string& id) {
     return {x, y, w, h};
 }
 
+std::string PropertyOf(const std::string& id, const std::string& name) {
+    const std::string line = Run({"xprop", "-id", id, name});
+    const auto eq = line.find(" = ");
+    const auto colon = line.find(": ");  // "NAME(WINDOW): window id # 0x..."
+    std::string value;
+    if (eq != std::string::npos)
+        value = line.substr(eq + 3);
+    else if (colon != std::string::npos && line.find("not found") == std::string::npos)
+        value = line.substr(colon + 2);
+    while (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+}
+
+std::string TransientFor(const std::string& id) {
+    const std::string value = PropertyOf(id, "WM_TRANSIENT_FOR");
+    const auto hex = value.find("0x");
+    if (hex == std::string::npos) return {};
+    return std::to_string(std::stoul(value.substr(hex), nullptr, 16));
+}
+
 // xdotool matches names as regular expressions; a title is matched as it is written.
 std::string exactPattern(const std::string& title) {
     std::string p = "^";

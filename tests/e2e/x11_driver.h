@@ -32,6 +32,11 @@ std::optional<Window> FindWindow(const std::string& title);
 std::optional<Window> WaitForWindow(const std::string& title,
                                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
 QRect GeometryOf(const std::string& id);
+// A window property as xprop prints it after "NAME(TYPE) = " ("\"brindlewick\", ..."); empty
+// when the window has none.
+std::string PropertyOf(const std::string& id, const std::string& name);
+// The window named by a window's WM_TRANSIENT_FOR, as xdotool numbers windows; empty: none.
+std::string TransientFor(const std::string& id);
 QImage Screenshot();
 
 void MouseMove(QPoint p);
