@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include "app/help_cursor.h"
+#include "app/x11_compositor.h"
 #include "shell/application.h"
 #include "shell/logging.h"
 #include "shell/title_bar.h"
@@ -89,9 +90,10 @@ Form1::Form1(Handheld& handheld, Dispatcher& dispatcher, Pictures pictures, cons
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
     setFixedSize(kWindowRect.width, kWindowRect.height);
-    // A Wayland compositor draws a window's whole rectangle unless the pixels outside the
-    // outline are transparent; there the mask only shapes the input.
-    if (OnWayland())
+    // A Wayland compositor, and an X11 compositing manager that ignores the X shape, draw
+    // a window's whole rectangle unless the pixels outside the outline are transparent;
+    // there the mask only shapes the input (and the drawing where the shape is honoured).
+    if (OnWayland() || X11CompositorRuns())
         setAttribute(Qt::WA_TranslucentBackground);
     else
         setAttribute(Qt::WA_OpaquePaintEvent);

@@ -1,0 +1,139 @@
+// The handheld under an X11 compositing manager (xcompmgr, started and stopped by the
+// test): some compositors draw a window's whole rectangle whatever its X shape (Xwayland
+// under wlroots compositors), so the window has an alpha channel there and is transparent
+// outside its outline. Xvfb itself honours the shape, so the test reads the window's own
+// visual and buffer. Without a compositing manager nothing changes.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "e2e/click_through.h"
+#include "e2e/expected_picture.h"
+#include "e2e/x11_driver.h"
+
+// Xlib's macros break Qt's headers: it comes after them.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace bw::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// xcompmgr on the test's server, ready once it owns the screen's compositing selection.
+class CompositingManager {
+  public:
+    explicit CompositingManager(Display* display) {
+        char name[] = "xcompmgr";
+        char* argv[] = {name, nullptr};
+        std::vector<std::string> envStore = test::CurrentEnvironment();
+        std::vector<char*> env;
+        for (auto& e : envStore) env.push_back(e.data());
+        env.push_back(nullptr);
+        if (posix_spawnp(&pid_, name, nullptr, nullptr, argv, env.data()) != 0) pid_ = -1;
+        const Atom selection = XInternAtom(display, "_NET_WM_CM_S0", False);
+        for (int i = 0; i < 100 && XGetSelectionOwner(display, selection) == None; ++i) Sleep(50ms);
+        running_ = XGetSelectionOwner(display, selection) != None;
+    }
+    ~CompositingManager() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    CompositingManager(const CompositingManager&) = delete;
+    CompositingManager& operator=(const CompositingManager&) = delete;
+    bool Running() const { return running_; }
+
+  private:
+    pid_t pid_ = -1;
+    bool running_ = false;
+};
+
+struct Buffer {
+    int depth = 0;
+    int transparentOutside = 0, opaqueInside = 0;  // pixels of the window's own buffer
+    int outside = 0, inside = 0;
+};
+
+// The window's visual depth and, for a 32-bit one, the alpha of its own pixels.
+Buffer readBuffer(Display* display, const std::string& id) {
+    const ::Window window = std::stoul(id);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    Buffer b;
+    b.depth = attributes.depth;
+    XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height,
+                              AllPlanes, ZPixmap);
+    if (!image) return b;
+    const QRegion shape = WindowShape();
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned alpha = b.depth == 32 ? XGetPixel(image, x, y) >> 24 : 0xFF;
+            if (shape.contains(QPoint(x, y))) {
+                ++b.inside;
+                b.opaqueInside += alpha == 0xFF;
+            } else {
+                ++b.outside;
+                b.transparentOutside += alpha == 0;
+            }
+        }
+    XDestroyImage(image);
+    return b;
+}
+
+Options playSilently() {
+    Options o;
+    o.settings = SettingsWith({{"SoundMode", 2}, {"FirstRun", 1}});
+    return o;
+}
+
+TEST(CompositingEndToEnd, UnderACompositingManagerTheWindowIsTransparentOutsideItsOutline) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    for (const bool compositing : {false, true}) {
+        SCOPED_TRACE(compositing ? "with xcompmgr" : "without a compositing manager");
+        std::optional<CompositingManager> manager;
+        if (compositing) {
+            manager.emplace(display);
+            ASSERT_TRUE(manager->Running()) << "xcompmgr did not take the selection";
+        }
+        Program program(playSilently());
+        const Window w = program.PlayThroughLauncher();
+        Sleep(300ms);
+        const Buffer b = readBuffer(display, w.id);
+        if (!compositing) {
+            EXPECT_EQ(b.depth, 24) << "the screen's own visual, shaped by the X server";
+            continue;
+        }
+        EXPECT_EQ(b.depth, 32);
+        EXPECT_GT(b.outside, 1000) << "the slots and the rounded corners";
+        EXPECT_EQ(b.transparentOutside, b.outside);
+        EXPECT_EQ(b.opaqueInside, b.inside);
+        // And the handheld looks as it does everywhere else.
+        EXPECT_EQ(DifferingPixels(Screenshot(), w.geometry.topLeft(),
+                                  ComposeExpected(DisplayAfterCreation()), WindowShape()),
+                  0);
+    }
+    XCloseDisplay(display);
+}
+
+TEST(CompositingEndToEnd, UnderACompositingManagerClicksOutsideTheOutlineStillPassThrough) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    {
+        CompositingManager manager(display);
+        ASSERT_TRUE(manager.Running());
+        ExpectClicksThrough(playSilently(), QSize(1024, 768),
+                            {
+                                {{2, 81}, true, "left slot of the first band"},
+                                {{1, 1}, true, "top-left rounded corner"},
+                                {{30, 300}, false, "the body"},
+                            });
+    }
+    XCloseDisplay(display);
+}
+
+}  // namespace
+}  // namespace bw::e2e
