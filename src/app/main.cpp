@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/data_folder.h"
@@ -52,17 +53,35 @@ QIcon applicationIcon(const QDir& assets, int scale) {
     return icon;
 }
 
+// The caller's own value of an environment variable; none when unset.
+using CallersVariable = std::pair<const char*, std::optional<QByteArray>>;
+
 // Every window is drawn at a whole-number scale: the one asked for exactly, whatever the
-// desktop's own factor, else the desktop's factor rounded (1.5 gives 2). The toolkit takes
-// the scale only before it starts.
-void requestScale(std::optional<int> scale) {
-    if (scale) {
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-        qputenv("QT_SCALE_FACTOR", QByteArray::number(*scale));
-    } else {
+// desktop's own factor, else the desktop's factor rounded (1.5 gives 2), and a factor
+// the caller set rounded too. The toolkit reads these only as it starts; the caller's own
+// values are returned for giving back afterwards.
+std::vector<CallersVariable> requestScale(std::optional<int> scale) {
+    std::vector<CallersVariable> callers;
+    for (const char* name : {"QT_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING"})
+        callers.emplace_back(name, qEnvironmentVariableIsSet(name)
+                                       ? std::optional<QByteArray>(qgetenv(name))
+                                       : std::nullopt);
+    const std::optional<QByteArray>& callersFactor = callers.front().second;
+    const bw::ToolkitScale toolkit =
+        bw::ToolkitScaleFor(scale, callersFactor ? callersFactor->constData() : nullptr);
+    if (toolkit.scaleFactor) qputenv("QT_SCALE_FACTOR", toolkit.scaleFactor->c_str());
+    if (toolkit.highDpiScaling) qputenv("QT_ENABLE_HIGHDPI_SCALING", toolkit.highDpiScaling->c_str());
+    if (!scale)
         QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
             Qt::HighDpiScaleFactorRoundingPolicy::Round);
-    }
+    return callers;
+}
+
+// The editor or browser that a document or a link opens inherits this environment: it
+// gets the caller's own scale variables back, not the program's.
+void giveBack(const std::vector<CallersVariable>& callers) {
+    for (const auto& [name, value] : callers)
+        value ? qputenv(name, *value) : qunsetenv(name);
 }
 
 // The pictures are drawn for the scale of the screen the handheld comes to at PLAY.
@@ -110,8 +129,9 @@ int main(int argc, char** argv) {
     const bw::ScaleChoice choice =
         bw::ChooseScale(std::get<bw::CommandLine>(parsed), std::getenv("BRINDLEWICK_SCALE"));
     if (!choice.warning.empty()) std::fprintf(stderr, "%s\n", choice.warning.c_str());
-    requestScale(choice.scale);
+    const std::vector<CallersVariable> callers = requestScale(choice.scale);
     QApplication app(argc, argv);
+    giveBack(callers);
     QApplication::setApplicationName(QStringLiteral("brindlewick"));
     // Ties the windows to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quillmoss.Brindlewick"));

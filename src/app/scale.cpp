@@ -1,7 +1,9 @@
 #include "app/scale.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace bw {
 
@@ -13,6 +15,17 @@ std::optional<int> ParseScale(std::string_view text) {
 int WholeScale(double screenFactor) {
     if (!(screenFactor >= 1.0)) return 1;  // also a factor that is not a number
     return static_cast<int>(std::min<double>(std::floor(screenFactor + 0.5), kLargestScale));
+}
+
+ToolkitScale ToolkitScaleFor(std::optional<int> asked, const char* callersFactor) {
+    if (asked) return {std::to_string(*asked), "0"};
+    if (!callersFactor) return {};
+    // Read in the C form (a point, whatever the locale), the whole text or nothing.
+    const char* end = callersFactor + std::strlen(callersFactor);
+    double factor = 0;
+    const auto [stop, error] = std::from_chars(callersFactor, end, factor);
+    if (error != std::errc() || stop != end || !(factor > 0)) return {};
+    return {std::to_string(WholeScale(factor)), std::nullopt};
 }
 
 }  // namespace bw

@@ -16,6 +16,18 @@ std::optional<int> ParseScale(std::string_view text);
 // 1 or above the largest scale the pictures are drawn for: 1.25 -> 1, 1.5 -> 2, 6 -> 4.
 int WholeScale(double screenFactor);
 
+// The toolkit's own scale variables, QT_SCALE_FACTOR and QT_ENABLE_HIGHDPI_SCALING, as
+// the program sets them before the toolkit starts; none leaves one as the caller has it.
+struct ToolkitScale {
+    std::optional<std::string> scaleFactor;
+    std::optional<std::string> highDpiScaling;
+};
+
+// A scale asked for goes to the toolkit exactly, with the desktop's own factor off.
+// Otherwise a factor the caller put in QT_SCALE_FACTOR (`callersFactor`, null when unset)
+// is rounded as a screen's factor is (1.5 -> 2); one that is no number is left alone.
+ToolkitScale ToolkitScaleFor(std::optional<int> asked, const char* callersFactor);
+
 // The file name of a picture drawn for `scale`: "Im_Base", "Im_Base@2x", ...
 inline std::string ScaledName(std::string_view name, int scale) {
     std::string out(name);

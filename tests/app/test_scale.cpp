@@ -36,6 +36,28 @@ TEST(Scale, TheScreensFactorIsRoundedToAWholeNumberTheLargestPicturesCanServe) {
         EXPECT_EQ(WholeScale(c.factor), c.scale) << c.factor;
 }
 
+TEST(Scale, TheToolkitGetsTheScaleAskedForElseTheCallersFactorRounded) {
+    struct Case {
+        std::optional<int> asked;
+        const char* callersFactor;  // QT_SCALE_FACTOR; null: unset
+        std::optional<std::string> scaleFactor, highDpiScaling;
+    };
+    const Case cases[] = {
+        {2, nullptr, "2", "0"},     {1, "1.5", "1", "0"},        {3, "abc", "3", "0"},
+        {{}, nullptr, {}, {}},      {{}, "1.5", "2", {}},        {{}, "1.25", "1", {}},
+        {{}, "2", "2", {}},         {{}, "2.5", "3", {}},        {{}, "7", "4", {}},
+        {{}, "0.5", "1", {}},       {{}, "abc", {}, {}},         {{}, "1,5", {}, {}},
+        {{}, "", {}, {}},           {{}, "0", {}, {}},           {{}, "-2", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.asked ? std::to_string(*c.asked) : "none") + ", " +
+                     (c.callersFactor ? c.callersFactor : "unset"));
+        const ToolkitScale t = ToolkitScaleFor(c.asked, c.callersFactor);
+        EXPECT_EQ(t.scaleFactor, c.scaleFactor);
+        EXPECT_EQ(t.highDpiScaling, c.highDpiScaling);
+    }
+}
+
 TEST(Scale, OnlyTheDigitsOneToFourAreAScale) {
     struct Case {
         const char* text;

@@ -2,6 +2,10 @@
 // sees and touches at twice the size, and how the scale is chosen.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "e2e/click_through.h"
 #include "e2e/expected_picture.h"
 #include "e2e/x11_driver.h"
@@ -132,24 +136,32 @@ void setScreenDpi(int dpi) {
     std::remove(file.c_str());
 }
 
-TEST(ChoosingTheScale, TheVariableOrElseTheScreensRoundedFactorSetsTheScale) {
+TEST(ChoosingTheScale, TheOptionOrVariableElseTheScreensAndTheCallersFactorsRoundedSetTheScale) {
     struct Case {
-        int dpi;               // 96 x the screen's factor
-        std::string variable;  // BRINDLEWICK_SCALE; empty: unset
+        int dpi;                     // 96 x the screen's factor
+        std::string variable;        // BRINDLEWICK_SCALE; empty: unset
+        std::string qtScaleFactor;   // the caller's QT_SCALE_FACTOR; empty: unset
+        std::vector<std::string> args;
         int launcherScale;
         bool warns;
     };
     const Case cases[] = {
-        {96, "", 1, false},  {120, "", 1, false},  {144, "", 2, false},   {288, "", 3, false},
-        {96, "3", 3, false}, {192, "1", 1, false}, {144, "abc", 2, true},
+        {96, "", "", {}, 1, false},        {120, "", "", {}, 1, false},
+        {144, "", "", {}, 2, false},       {288, "", "", {}, 3, false},
+        {96, "3", "", {}, 3, false},       {192, "1", "", {}, 1, false},
+        {144, "abc", "", {}, 2, true},     {96, "", "1.5", {}, 2, false},
+        {96, "", "1.25", {}, 1, false},    {96, "", "2", {}, 2, false},
+        {96, "1", "1.5", {}, 1, false},    {96, "", "1.5", {"--scale", "1"}, 1, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.dpi) + " dpi, BRINDLEWICK_SCALE=" + c.variable);
+        SCOPED_TRACE(std::to_string(c.dpi) + " dpi, BRINDLEWICK_SCALE=" + c.variable +
+                     ", QT_SCALE_FACTOR=" + c.qtScaleFactor + (c.args.empty() ? "" : ", --scale"));
         setScreenDpi(c.dpi);
         std::vector<test::EnvSetting> env;
         if (!c.variable.empty()) env.push_back({"BRINDLEWICK_SCALE", c.variable});
+        if (!c.qtScaleFactor.empty()) env.push_back({"QT_SCALE_FACTOR", c.qtScaleFactor});
         {
-            Program program(silent({}, env));
+            Program program(silent(c.args, env));
             const auto launcher = WaitForWindow(kLauncherTitle);
             ASSERT_TRUE(launcher);
             EXPECT_EQ(launcher->geometry.size(), QSize(255, 348) * c.launcherScale);
@@ -162,6 +174,55 @@ TEST(ChoosingTheScale, TheVariableOrElseTheScreensRoundedFactorSetsTheScale) {
         for (int i = 0; i < 100 && FindWindow(kLauncherTitle); ++i) Sleep(20ms);
     }
     setScreenDpi(96);
+}
+
+// The value of `name` in a file of `env` output; none when it is not there.
+std::optional<std::string> variableIn(const std::filesystem::path& file, const std::string& name) {
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(name + "=", 0) == 0) return line.substr(name.size() + 1);
+    return std::nullopt;
+}
+
+TEST(ChoosingTheScale, ADocumentOpensWithTheCallersOwnScaleVariables) {
+    // The desktop's opener, first on the PATH, notes the environment it was started with.
+    test::TempDir bin;
+    const auto noted = bin.path() / "env.txt";
+    {
+        std::ofstream opener(bin.path() / "xdg-open");
+        opener << "#!/bin/sh\nenv > \"" << noted.string() << ".part\"\nmv \"" << noted.string()
+               << ".part\" \"" << noted.string() << "\"\n";
+    }
+    std::filesystem::permissions(bin.path() / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = bin.path().string() + ":" + std::getenv("PATH");
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<std::string> factor, highDpi;  // the caller's; none: unset
+        int handheldScale;
+    };
+    const Case cases[] = {
+        {{"--scale", "2"}, {}, {}, 2},
+        {{"--scale", "2"}, "1.5", "1", 2},
+        {{}, "1.5", {}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.args.empty() ? std::string("no option") : "--scale 2") +
+                     ", QT_SCALE_FACTOR=" + c.factor.value_or("unset") +
+                     ", QT_ENABLE_HIGHDPI_SCALING=" + c.highDpi.value_or("unset"));
+        std::filesystem::remove(noted);
+        Program program(silent(c.args, {{"PATH", path},
+                                        {"QT_SCALE_FACTOR", c.factor},
+                                        {"QT_ENABLE_HIGHDPI_SCALING", c.highDpi}}));
+        const Window w = program.PlayThroughLauncher();
+        EXPECT_EQ(w.geometry.size(), QSize(540, 358) * c.handheldScale) << "the program's own scale";
+        Focus(w.id);
+        Key("F2");  // the readme
+        for (int i = 0; i < 100 && !std::filesystem::exists(noted); ++i) Sleep(50ms);
+        ASSERT_TRUE(std::filesystem::exists(noted)) << "the opener was not started";
+        EXPECT_NE(variableIn(noted, "PATH"), std::nullopt) << "a real environment";
+        EXPECT_EQ(variableIn(noted, "QT_SCALE_FACTOR"), c.factor);
+        EXPECT_EQ(variableIn(noted, "QT_ENABLE_HIGHDPI_SCALING"), c.highDpi);
+    }
 }
 
 }  // namespace
