@@ -144,6 +144,13 @@ void Form1::paintEvent(QPaintEvent* event) {
     paintedArea_ += area;
     const qint64 changed = std::exchange(changedArea_, 0);
     qCInfo(lcPaint, "paint %lld %lld", area, changed);
+    if (lcPaint().isDebugEnabled()) {
+        QByteArray rects;
+        for (const QRect& r : event->region())
+            rects += QByteArray(" ") + QByteArray::number(r.x()) + ' ' + QByteArray::number(r.y()) +
+                     ' ' + QByteArray::number(r.width()) + ' ' + QByteArray::number(r.height());
+        qCDebug(lcPaint, "rects%s", rects.constData());
+    }
     const QRect clip = event->rect();
     QPainter p(this);
     // A window that is only shaped for input draws nothing outside the outline: what lies

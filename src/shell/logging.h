@@ -7,7 +7,9 @@ namespace bw {
 
 // Every timer tick: its interval and how late it ran, in microseconds.
 Q_DECLARE_LOGGING_CATEGORY(lcTiming)
-// Every paint of the main window: pixels painted, pixels of changed pictures since the last.
+// Every paint of the main window: pixels painted, pixels of changed pictures since the last;
+// at debug level also the rectangles painted (x y width height each), which bench/run's
+// bare window replays.
 Q_DECLARE_LOGGING_CATEGORY(lcPaint)
 
 }  // namespace bw
