@@ -44,7 +44,7 @@ std::vector<Paint> readRecording(const QString& file) {
 }
 
 class Window : public QWidget {
-public:
+  public:
     Window() {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_StaticContents);
@@ -65,7 +65,7 @@ public:
         timer_.start(0);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
         const QRect r = event->rect();
@@ -77,7 +77,7 @@ protected:
         painted_ = true;
     }
 
-private:
+  private:
     void next() {
         const qint64 length = paints_.back().atMs + 1;
         const qint64 now = clock_.elapsed();

@@ -70,7 +70,8 @@ std::vector<CallersVariable> requestScale(std::optional<int> scale) {
     const bw::ToolkitScale toolkit =
         bw::ToolkitScaleFor(scale, callersFactor ? callersFactor->constData() : nullptr);
     if (toolkit.scaleFactor) qputenv("QT_SCALE_FACTOR", toolkit.scaleFactor->c_str());
-    if (toolkit.highDpiScaling) qputenv("QT_ENABLE_HIGHDPI_SCALING", toolkit.highDpiScaling->c_str());
+    if (toolkit.highDpiScaling)
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", toolkit.highDpiScaling->c_str());
     if (!scale)
         QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
             Qt::HighDpiScaleFactorRoundingPolicy::Round);
@@ -80,8 +81,7 @@ std::vector<CallersVariable> requestScale(std::optional<int> scale) {
 // The editor or browser that a document or a link opens inherits this environment: it
 // gets the caller's own scale variables back, not the program's.
 void giveBack(const std::vector<CallersVariable>& callers) {
-    for (const auto& [name, value] : callers)
-        value ? qputenv(name, *value) : qunsetenv(name);
+    for (const auto& [name, value] : callers) value ? qputenv(name, *value) : qunsetenv(name);
 }
 
 // The pictures are drawn for the scale of the screen the handheld comes to at PLAY.

@@ -1,7 +1,8 @@
 #include "app/x11_compositor.h"
 
-#include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
+
+#include <QGuiApplication>
 #include <string>
 
 // Xlib's macros (Bool, Status, CursorShape...) break Qt's headers: it comes after them.

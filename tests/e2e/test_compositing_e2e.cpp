@@ -4,7 +4,6 @@
 // outside its outline. Xvfb itself honours the shape, so the test reads the window's own
 // visual and buffer. Without a compositing manager nothing changes.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -64,8 +63,8 @@ Buffer readBuffer(Display* display, const std::string& id) {
     XGetWindowAttributes(display, window, &attributes);
     Buffer b;
     b.depth = attributes.depth;
-    XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height,
-                              AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
     if (!image) return b;
     const QRegion shape = WindowShape();
     for (int y = 0; y < attributes.height; ++y)

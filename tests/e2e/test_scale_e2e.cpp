@@ -138,20 +138,20 @@ void setScreenDpi(int dpi) {
 
 TEST(ChoosingTheScale, TheOptionOrVariableElseTheScreensAndTheCallersFactorsRoundedSetTheScale) {
     struct Case {
-        int dpi;                     // 96 x the screen's factor
-        std::string variable;        // BRINDLEWICK_SCALE; empty: unset
-        std::string qtScaleFactor;   // the caller's QT_SCALE_FACTOR; empty: unset
+        int dpi;                    // 96 x the screen's factor
+        std::string variable;       // BRINDLEWICK_SCALE; empty: unset
+        std::string qtScaleFactor;  // the caller's QT_SCALE_FACTOR; empty: unset
         std::vector<std::string> args;
         int launcherScale;
         bool warns;
     };
     const Case cases[] = {
-        {96, "", "", {}, 1, false},        {120, "", "", {}, 1, false},
-        {144, "", "", {}, 2, false},       {288, "", "", {}, 3, false},
-        {96, "3", "", {}, 3, false},       {192, "1", "", {}, 1, false},
-        {144, "abc", "", {}, 2, true},     {96, "", "1.5", {}, 2, false},
-        {96, "", "1.25", {}, 1, false},    {96, "", "2", {}, 2, false},
-        {96, "1", "1.5", {}, 1, false},    {96, "", "1.5", {"--scale", "1"}, 1, false},
+        {96, "", "", {}, 1, false},     {120, "", "", {}, 1, false},
+        {144, "", "", {}, 2, false},    {288, "", "", {}, 3, false},
+        {96, "3", "", {}, 3, false},    {192, "1", "", {}, 1, false},
+        {144, "abc", "", {}, 2, true},  {96, "", "1.5", {}, 2, false},
+        {96, "", "1.25", {}, 1, false}, {96, "", "2", {}, 2, false},
+        {96, "1", "1.5", {}, 1, false}, {96, "", "1.5", {"--scale", "1"}, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.dpi) + " dpi, BRINDLEWICK_SCALE=" + c.variable +
@@ -214,7 +214,8 @@ TEST(ChoosingTheScale, ADocumentOpensWithTheCallersOwnScaleVariables) {
                                         {"QT_SCALE_FACTOR", c.factor},
                                         {"QT_ENABLE_HIGHDPI_SCALING", c.highDpi}}));
         const Window w = program.PlayThroughLauncher();
-        EXPECT_EQ(w.geometry.size(), QSize(540, 358) * c.handheldScale) << "the program's own scale";
+        EXPECT_EQ(w.geometry.size(), QSize(540, 358) * c.handheldScale)
+            << "the program's own scale";
         Focus(w.id);
         Key("F2");  // the readme
         for (int i = 0; i < 100 && !std::filesystem::exists(noted); ++i) Sleep(50ms);
