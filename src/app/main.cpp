@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
     // Looking for controllers, and opening SDL for one already plugged in (some 13 ms),
     // follow the first paint too.
     QObject::connect(firstPaint, &bw::FirstPaint::Painted, &controllers,
-                     &bw::GameControllers::Start, Qt::QueuedConnection);
+                     qOverload<>(&bw::GameControllers::Start), Qt::QueuedConnection);
     // The handheld's own first paint, after PLAY, is told the same way (for bench/run).
     new bw::FirstPaint(&form1);
     QApplication::exec();
