@@ -1,4 +1,6 @@
 // Brindlewick: the handheld on the desktop.
+#include <malloc.h>
+
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
@@ -7,8 +9,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QtGlobal>
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>

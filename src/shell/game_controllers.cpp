@@ -1,7 +1,6 @@
 #include "shell/game_controllers.h"
 
 #include <QtGlobal>
-
 #include <algorithm>
 #include <bitset>
 #include <cstdint>
@@ -38,10 +37,11 @@ std::string printable(const char* name) {
     for (std::size_t i = 0; i < in.size();) {
         const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(in[k]); };
         const unsigned char lead = byte(i);
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xc2 && lead < 0xe0 ? 2
-                                   : lead >= 0xe0 && lead < 0xf0             ? 3
-                                   : lead >= 0xf0 && lead < 0xf5             ? 4
-                                                                             : 0;
+        const std::size_t length = lead < 0x80                   ? 1
+                                   : lead >= 0xc2 && lead < 0xe0 ? 2
+                                   : lead >= 0xe0 && lead < 0xf0 ? 3
+                                   : lead >= 0xf0 && lead < 0xf5 ? 4
+                                                                 : 0;
         std::uint32_t code = length == 1 ? lead : lead & (0x7fu >> length);
         bool wellFormed = length != 0 && i + length <= in.size();
         for (std::size_t k = 1; wellFormed && k < length; ++k) {
@@ -122,7 +122,8 @@ void GameControllers::Start(std::unique_ptr<JoystickWatch> watch) {
 // Once for the program's run, whatever the cause.
 void GameControllers::tellUnavailable(const char* why) {
     static bool told = false;
-    if (!std::exchange(told, true)) std::fprintf(stderr, "Game controllers cannot be used: %s\n", why);
+    if (!std::exchange(told, true))
+        std::fprintf(stderr, "Game controllers cannot be used: %s\n", why);
 }
 
 void GameControllers::Rescan() {

@@ -70,8 +70,9 @@ bool JoystickWatch::Watching() const {
 
 bool JoystickWatch::AnyPresent() const {
     if (source_ == Source::Folder)
-        return !QDir(folder_).entryList({QStringLiteral("event*"), QStringLiteral("js*")},
-                                        QDir::System | QDir::Files)
+        return !QDir(folder_)
+                    .entryList({QStringLiteral("event*"), QStringLiteral("js*")},
+                               QDir::System | QDir::Files)
                     .isEmpty();
     if (!udev_) return false;
     udev_enumerate* e = udev_enumerate_new(udev_.get());

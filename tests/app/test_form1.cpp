@@ -313,9 +313,9 @@ TEST(QtDriver, ItsClockReadsTheNearestMillisecond) {
         qint64 nanoseconds;
         Millis millis;
     };
-    for (const Case c : {Case{0, 0}, Case{499'999, 0}, Case{500'000, 1}, Case{1'000'000, 1},
-                         Case{1'000'001, 1}, Case{1'499'999, 1}, Case{1'500'000, 2},
-                         Case{86'400'000'400'000, 86'400'000}})
+    for (const Case c :
+         {Case{0, 0}, Case{499'999, 0}, Case{500'000, 1}, Case{1'000'000, 1}, Case{1'000'001, 1},
+          Case{1'499'999, 1}, Case{1'500'000, 2}, Case{86'400'000'400'000, 86'400'000}})
         EXPECT_EQ(NearestMillisecond(c.nanoseconds), c.millis) << c.nanoseconds;
 }
 

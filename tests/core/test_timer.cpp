@@ -241,15 +241,30 @@ INSTANTIATE_TEST_SUITE_P(
         StallCase{"HitStepsAfter2s", kHit, 300, 2000, {50, 225, 2300, 2550, 2800, 3360}},
         StallCase{"HitLastWaitAfter2s", kHit, 1000, 2000, {50, 225, 475, 725, 975, 3000}},
         // The third step, due at 961, runs 239 ms late, within its 480 ms.
-        StallCase{"MissStepLittleLateKeepsItsTimes", kMiss, 900, 300,
+        StallCase{"MissStepLittleLateKeepsItsTimes",
+                  kMiss,
+                  900,
+                  300,
                   {1, 481, 1200, 1441, 1921, 2401, 2881, 3361, 3841, 4541}},
-        StallCase{"MissAfter2s", kMiss, 500, 2000,
+        StallCase{"MissAfter2s",
+                  kMiss,
+                  500,
+                  2000,
                   {1, 481, 2500, 2980, 3460, 3940, 4420, 4900, 5380, 6080}},
-        StallCase{"MissFirstStepAfter2s", kMiss, 0, 2000,
+        StallCase{"MissFirstStepAfter2s",
+                  kMiss,
+                  0,
+                  2000,
                   {2000, 2480, 2960, 3440, 3920, 4400, 4880, 5360, 5840, 6540}},
-        StallCase{"BonusAfter2s", kBonus, 1000, 2000,
+        StallCase{"BonusAfter2s",
+                  kBonus,
+                  1000,
+                  2000,
                   {750, 3000, 3500, 4000, 4500, 5000, 5500, 6000, 6500, 7000}},
-        StallCase{"BonusAfter30s", kBonus, 100, 30000,
+        StallCase{"BonusAfter30s",
+                  kBonus,
+                  100,
+                  30000,
                   {30100, 30600, 31100, 31600, 32100, 32600, 33100, 33600, 34100, 34600}}),
     [](const ::testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
 
@@ -262,8 +277,8 @@ TEST(Scheduler, RealTimeBoundaryIsOneIntervalLateInclusive) {
         std::vector<Millis> ticks;
         Millis next;
     };
-    for (const Case& c : {Case{199, {100}, 200}, Case{200, {100, 200}, 300},
-                          Case{201, {201}, 301}}) {
+    for (const Case& c :
+         {Case{199, {100}, 200}, Case{200, {100, 200}, 300}, Case{201, {201}, 301}}) {
         SCOPED_TRACE(c.until);
         Scheduler real(Scheduler::Lateness::SkipMissed);
         std::vector<Millis> at;

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QWidget>
-#include <QElapsedTimer>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -488,15 +488,19 @@ TEST(Unmapped, ItsNameReachesStderrWithNoControlCharacter) {
         const char* shown;
     };
     for (const Case& c : {
-             Case{"Pad \x1b[2J", "Pad ?[2J"},          // C0: escape
-             Case{"Pad\r\n\t\a", "Pad????"},             // C0
-             Case{"Pad \x7f!", "Pad ?!"},                // DEL
-             Case{"Pad \xc2\x9b" "2J", "Pad ?2J"},       // C1 CSI as UTF-8, U+009B
-             Case{"Pad \xc2\x80\xc2\x9f", "Pad ??"},     // the ends of C1
-             Case{"Pad \x9b" "2J", "Pad ?2J"},           // a raw CSI byte
+             Case{"Pad \x1b[2J", "Pad ?[2J"},  // C0: escape
+             Case{"Pad\r\n\t\a", "Pad????"},   // C0
+             Case{"Pad \x7f!", "Pad ?!"},      // DEL
+             Case{"Pad \xc2\x9b"
+                  "2J",
+                  "Pad ?2J"},                         // C1 CSI as UTF-8, U+009B
+             Case{"Pad \xc2\x80\xc2\x9f", "Pad ??"},  // the ends of C1
+             Case{"Pad \x9b"
+                  "2J",
+                  "Pad ?2J"},                                  // a raw CSI byte
              Case{"Pad \xc0\x9b \xe0\x80\x9b", "Pad ?? ???"},  // overlong forms
-             Case{"Pad \xed\xa0\x80", "Pad ???"},        // a surrogate
-             Case{"Pad \xc3", "Pad ?"},                  // cut off
+             Case{"Pad \xed\xa0\x80", "Pad ???"},              // a surrogate
+             Case{"Pad \xc3", "Pad ?"},                        // cut off
              Case{"Pad \xc2\xa0\xc3\xa9 \xe2\x86\x92 \xf0\x9f\x8e\xae",
                   "Pad \xc2\xa0\xc3\xa9 \xe2\x86\x92 \xf0\x9f\x8e\xae"},  // nbsp, é, →, 🎮
          }) {

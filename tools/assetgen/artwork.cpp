@@ -74,7 +74,8 @@ std::unique_ptr<QSvgRenderer> openSvg(const QString& file, QSize expected) {
     // Text would be set in whichever font the machine matches to its family, so the same
     // source would give other pictures on another machine.
     if (svg.contains("<text"))
-        fail(file, QStringLiteral("the source sets text in a font; draw its lettering as outlines"));
+        fail(file,
+             QStringLiteral("the source sets text in a font; draw its lettering as outlines"));
     auto renderer = std::make_unique<QSvgRenderer>(svg);
     if (!renderer->isValid()) fail(file, QStringLiteral("the source is not a readable SVG"));
     if (renderer->defaultSize() != expected)
