@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "app/scale.h"
-#include "shell/application.h"
+#include "launcher/application.h"
 
 namespace bw {
 
@@ -45,21 +45,41 @@ constexpr Option kOptions[] = {
      }},
 };
 
-// The toolkit's own options, which it reads from the same command line; true for those
-// that take the next argument as their value.
+// The toolkit's own options, as Qt 6.4 reads them: each with one dash or two, a flag alone,
+// a value as the next argument, and only the three marked so also as "-name=VALUE". The
+// X11 platform's own (-display to -dograb) are taken on every platform, where the toolkit
+// leaves them unread, as it does any option it does not know.
+enum class Value { None, Next, NextOrJoined };
 struct ToolkitOption {
     std::string_view name;
-    bool takesValue;
+    Value value;
+    bool isPath = false;  // a file or folder, which a relative value names from the start
 };
 constexpr ToolkitOption kToolkitOptions[] = {
-    {"-platform", true},        {"-platformpluginpath", true},
-    {"-platformtheme", true},   {"-plugin", true},
-    {"-qwindowgeometry", true}, {"-qwindowicon", true},
-    {"-qwindowtitle", true},    {"-session", true},
-    {"-display", true},         {"-style", true},
-    {"-stylesheet", true},      {"-reverse", false},
-    {"-widgetcount", false},    {"-nograb", false},
-    {"-dograb", false},         {"-sync", false},
+    {"-platform", Value::Next},
+    {"-platformpluginpath", Value::Next, true},
+    {"-platformtheme", Value::Next},
+    {"-plugin", Value::Next},
+    {"-qwindowgeometry", Value::Next},
+    {"-qwindowicon", Value::Next},  // a relative one names an icon of the theme
+    {"-qwindowtitle", Value::Next},
+    {"-session", Value::Next},
+    {"-style", Value::NextOrJoined},
+    {"-stylesheet", Value::NextOrJoined, true},
+    {"-qmljsdebugger", Value::NextOrJoined},
+    {"-reverse", Value::None},
+    {"-testability", Value::None},
+    {"-widgetcount", Value::None},
+    {"-qdevel", Value::None},
+    {"-qdebug", Value::None},
+    {"-display", Value::Next},
+    {"-geometry", Value::Next},
+    {"-title", Value::Next},
+    {"-icon", Value::Next},
+    {"-name", Value::Next},
+    {"-visual", Value::Next},
+    {"-nograb", Value::None},
+    {"-dograb", Value::None},
 };
 
 template <typename Table>
@@ -69,30 +89,67 @@ auto findIn(const Table& table, std::string_view name) -> decltype(&table[0]) {
     return it == std::end(table) ? nullptr : it;
 }
 
-std::string quoted(std::string_view s) {
+std::string inQuotes(std::string_view s) {
     return "'" + std::string(s) + "'";
+}
+
+// The toolkit takes "--name" as "-name".
+const ToolkitOption* findToolkitOption(std::string_view name) {
+    if (name.starts_with("--")) name.remove_prefix(1);
+    return findIn(kToolkitOptions, name);
+}
+
+// Hands a toolkit option on, with its value; the message when it is malformed, else empty.
+std::string takeToolkitOption(const ToolkitOption& option, const std::vector<std::string>& args,
+                              std::size_t& i, const std::filesystem::path& startFolder,
+                              CommandLine& line) {
+    const std::string& arg = args[i];
+    const std::size_t eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    const auto given = [&](const std::string& value) {
+        return option.isPath ? FromStartFolder(startFolder, value) : value;
+    };
+    if (eq != std::string::npos) {
+        if (option.value == Value::None) return "option " + inQuotes(name) + " takes no value";
+        if (option.value == Value::Next)
+            return "option " + inQuotes(name) + " takes its value as the next argument";
+        line.toolkitArguments.push_back(name + "=" + given(arg.substr(eq + 1)));
+        return {};
+    }
+    line.toolkitArguments.push_back(arg);
+    if (option.value == Value::None) return {};
+    if (i + 1 == args.size()) return "option " + inQuotes(name) + " needs a value";
+    line.toolkitArguments.push_back(given(args[++i]));
+    return {};
 }
 
 }  // namespace
 
-std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::string>& args) {
+std::string FromStartFolder(const std::filesystem::path& startFolder, const std::string& path) {
+    if (path.empty() || std::filesystem::path(path).is_absolute()) return path;
+    return (startFolder / path).string();
+}
+
+std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::string>& args,
+                                                        const std::filesystem::path& startFolder) {
     CommandLine line;
     const auto failed = [](const std::string& why) { return "brindlewick: " + why; };
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        if (!arg.starts_with("-")) return failed("unexpected argument " + quoted(arg));
+        if (!arg.starts_with("-")) return failed("unexpected argument " + inQuotes(arg));
         const std::size_t eq = arg.find('=');
         const std::string_view name = arg.substr(0, eq);
-        if (const ToolkitOption* toolkit = findIn(kToolkitOptions, name)) {
-            if (toolkit->takesValue && eq == std::string_view::npos) ++i;
+        if (const ToolkitOption* toolkit = findToolkitOption(name)) {
+            const std::string why = takeToolkitOption(*toolkit, args, i, startFolder, line);
+            if (!why.empty()) return failed(why);
             continue;
         }
         const Option* option = findIn(kOptions, name);
-        if (!option) return failed("unknown option " + quoted(name));
+        if (!option) return failed("unknown option " + inQuotes(name));
         std::string_view value;
         if (option->value.empty()) {
             if (eq != std::string_view::npos)
-                return failed("option " + quoted(name) + " takes no value");
+                return failed("option " + inQuotes(name) + " takes no value");
         } else if (eq != std::string_view::npos) {
             value = arg.substr(eq + 1);
         } else if (i + 1 < args.size()) {

@@ -12,7 +12,7 @@
 
 #include "app/help_cursor.h"
 #include "app/x11_compositor.h"
-#include "shell/application.h"
+#include "launcher/application.h"
 #include "shell/logging.h"
 #include "shell/title_bar.h"
 

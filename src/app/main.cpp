@@ -1,4 +1,6 @@
 // Brindlewick: the handheld on the desktop.
+#include <malloc.h>
+
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
@@ -7,12 +9,12 @@
 #include <QScreen>
 #include <QTimer>
 #include <QtGlobal>
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -29,7 +31,7 @@
 #include "core/wall_clock.h"
 #include "game/self_check.h"
 #include "shell/about_form.h"
-#include "shell/application.h"
+#include "launcher/application.h"
 #include "shell/file_settings_store.h"
 #include "shell/game_controllers.h"
 #include "shell/sdl_sound_library.h"
@@ -123,14 +125,23 @@ int main(int argc, char** argv) {
     // One arena for all threads: the audio thread, the X and D-Bus readers allocate little,
     // and an arena of their own would hold tens of kilobytes each.
     mallopt(M_ARENA_MAX, 1);
-    const auto parsed = bw::ParseCommandLine({argv, argv + argc});
+    std::error_code noFolder;
+    const std::filesystem::path startFolder = std::filesystem::current_path(noFolder);
+    const auto parsed = bw::ParseCommandLine({argv, argv + argc}, startFolder);
     if (const std::optional<int> status = answerCommandLine(parsed)) return *status;
+    const bw::CommandLine& options = std::get<bw::CommandLine>(parsed);
+    if (const char* assets = std::getenv("BRINDLEWICK_ASSETS"))
+        qputenv("BRINDLEWICK_ASSETS", bw::FromStartFolder(startFolder, assets).c_str());
     bw::EnterDataFolder();
-    const bw::ScaleChoice choice =
-        bw::ChooseScale(std::get<bw::CommandLine>(parsed), std::getenv("BRINDLEWICK_SCALE"));
+    const bw::ScaleChoice choice = bw::ChooseScale(options, std::getenv("BRINDLEWICK_SCALE"));
     if (!choice.warning.empty()) std::fprintf(stderr, "%s\n", choice.warning.c_str());
     const std::vector<CallersVariable> callers = requestScale(choice.scale);
-    QApplication app(argc, argv);
+    std::vector<char*> toolkitArgv{argv[0]};
+    for (const std::string& arg : options.toolkitArguments)
+        toolkitArgv.push_back(const_cast<char*>(arg.c_str()));
+    int toolkitArgc = static_cast<int>(toolkitArgv.size());
+    toolkitArgv.push_back(nullptr);
+    QApplication app(toolkitArgc, toolkitArgv.data());
     giveBack(callers);
     QApplication::setApplicationName(QStringLiteral("brindlewick"));
     // Ties the windows to the installed desktop entry and its icon.
@@ -192,7 +203,7 @@ int main(int argc, char** argv) {
     // Looking for controllers, and opening SDL for one already plugged in (some 13 ms),
     // follow the first paint too.
     QObject::connect(firstPaint, &bw::FirstPaint::Painted, &controllers,
-                     &bw::GameControllers::Start, Qt::QueuedConnection);
+                     qOverload<>(&bw::GameControllers::Start), Qt::QueuedConnection);
     // The handheld's own first paint, after PLAY, is told the same way (for bench/run).
     new bw::FirstPaint(&form1);
     QApplication::exec();

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/settings_store.h"
-#include "shell/application.h"
+#include "launcher/application.h"
 #include "shell/logging.h"
 #include "shell/title_bar.h"
 
@@ -23,10 +23,12 @@ void QtDriver::logLateness(const Timer& t, Millis due) const {
     qCInfo(lcTiming, "tick %d %lld", t.Interval(), lateUs);
 }
 
+Millis NearestMillisecond(qint64 nanoseconds) {
+    return (nanoseconds + 500'000) / 1'000'000;
+}
+
 Millis QtDriver::now() const {
-    // The nearest millisecond: a timer armed from the truncated time would fire up to a
-    // whole millisecond late, half a millisecond on average.
-    return (clock_.nsecsElapsed() + 500'000) / 1'000'000;
+    return NearestMillisecond(clock_.nsecsElapsed());
 }
 
 void QtDriver::Dispatch(const std::function<void()>& handler) {

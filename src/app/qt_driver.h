@@ -8,9 +8,13 @@
 #include <QWidget>
 
 #include "core/timer.h"
-#include "shell/dispatcher.h"
+#include "core/dispatcher.h"
 
 namespace bw {
+
+// The driver's clock, read to the nearest millisecond: a timer armed from the truncated
+// time would fire up to a whole millisecond late, half a millisecond on average.
+Millis NearestMillisecond(qint64 nanoseconds);
 
 class QtDriver final : public QObject, public Dispatcher {
     Q_OBJECT

@@ -1,10 +1,13 @@
 #include "shell/game_controllers.h"
 
+#include <QtGlobal>
 #include <algorithm>
 #include <bitset>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "shell/sdl_library.h"
@@ -25,11 +28,39 @@ std::size_t slot(Enum e) {
     return static_cast<std::size_t>(e);
 }
 
-// A device names itself: keep its name from writing control sequences to a terminal.
+// A device names itself: keep its name from writing control sequences to a terminal. Every
+// control character, C0, DEL and C1 (U+0080 to U+009F), and every byte that is not part of
+// a well-formed UTF-8 character (a lone 0x9B is a terminal's CSI) becomes '?'.
 std::string printable(const char* name) {
-    std::string out = name ? name : "";
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    const std::string_view in = name ? name : "";
+    std::string out;
+    for (std::size_t i = 0; i < in.size();) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(in[k]); };
+        const unsigned char lead = byte(i);
+        const std::size_t length = lead < 0x80                   ? 1
+                                   : lead >= 0xc2 && lead < 0xe0 ? 2
+                                   : lead >= 0xe0 && lead < 0xf0 ? 3
+                                   : lead >= 0xf0 && lead < 0xf5 ? 4
+                                                                 : 0;
+        std::uint32_t code = length == 1 ? lead : lead & (0x7fu >> length);
+        bool wellFormed = length != 0 && i + length <= in.size();
+        for (std::size_t k = 1; wellFormed && k < length; ++k) {
+            wellFormed = (byte(i + k) & 0xc0) == 0x80;
+            code = code << 6 | (byte(i + k) & 0x3fu);
+        }
+        // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8 either.
+        wellFormed = wellFormed && !(length == 3 && code < 0x800) &&
+                     !(length == 4 && (code < 0x10000 || code > 0x10ffff)) &&
+                     !(code >= 0xd800 && code < 0xe000);
+        if (!wellFormed) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        const bool control = code < 0x20 || (code >= 0x7f && code < 0xa0);
+        out += control ? std::string_view("?") : in.substr(i, length);
+        i += length;
+    }
     return out;
 }
 
@@ -72,10 +103,27 @@ int GameControllers::OpenCount() const {
 }
 
 void GameControllers::Start() {
+    Start(std::make_unique<JoystickWatch>(JoystickWatch::SourceHere()));
+}
+
+void GameControllers::Start(std::unique_ptr<JoystickWatch> watch) {
     if (watch_) return;
-    watch_ = std::make_unique<JoystickWatch>();
+    watch_ = std::move(watch);
+    if (!watch_->Watching()) {
+        tellUnavailable(watch_->source() == JoystickWatch::Source::Udev
+                            ? "udev's device monitor cannot be opened"
+                            : "no udev daemon runs and /dev/input cannot be watched");
+        return;
+    }
     connect(watch_.get(), &JoystickWatch::Changed, this, &GameControllers::Rescan);
     if (watch_->AnyPresent()) Rescan();
+}
+
+// Once for the program's run, whatever the cause.
+void GameControllers::tellUnavailable(const char* why) {
+    static bool told = false;
+    if (!std::exchange(told, true))
+        std::fprintf(stderr, "Game controllers cannot be used: %s\n", why);
 }
 
 void GameControllers::Rescan() {
@@ -87,14 +135,15 @@ void GameControllers::Rescan() {
 
 bool GameControllers::startSdl() {
     if (sdlStarted_) return true;
-    static bool reported = false;
+    // Without udev's daemon SDL's own use of udev finds nothing: it reads the input
+    // folder's devices itself instead.
+    if (watch_ && watch_->source() == JoystickWatch::Source::Folder)
+        qputenv("SDL_JOYSTICK_DISABLE_UDEV", "1");
     const sdl::Api* api = Sdl();
-    if (api && api->SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+    if (api && api->SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
         sdlStarted_ = true;
-    } else if (!std::exchange(reported, true)) {
-        std::fprintf(stderr, "Game controllers cannot be used: %s\n",
-                     api ? api->SDL_GetError() : "libSDL2-2.0.so.0 cannot be opened");
-    }
+    else
+        tellUnavailable(api ? api->SDL_GetError() : "libSDL2-2.0.so.0 cannot be opened");
     return sdlStarted_;
 }
 
@@ -125,12 +174,13 @@ void GameControllers::open(int deviceIndex) {
 
 void GameControllers::close(int instanceId) {
     ignored_.erase(instanceId);
+    // A controller pulled out mid-press leaves nothing held down. SDL lets go of its
+    // buttons and stick first; this keeps the count of holds right whatever it sends.
+    for (std::size_t i = 0; i < kInputCount; ++i) release(instanceId, Input(i));
+    // The releases' handlers may have run the event loop, which may have closed it already.
     const auto it = std::find_if(pads_.begin(), pads_.end(),
                                  [instanceId](const Pad& p) { return p.id == instanceId; });
     if (it == pads_.end()) return;
-    // A controller pulled out mid-press leaves nothing held down. SDL lets go of its
-    // buttons and stick first; this keeps the count of holds right whatever it sends.
-    releaseAll(*it);
     Sdl()->SDL_GameControllerClose(it->handle);
     pads_.erase(it);
 }
@@ -167,8 +217,6 @@ void GameControllers::updatePolling() {
 }
 
 void GameControllers::button(int instanceId, int sdlButton, bool down) {
-    Pad* pad = find(instanceId);
-    if (!pad) return;
     std::optional<Input> input;
     switch (sdlButton) {
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT: input = Input::DpadLeft; break;
@@ -180,34 +228,32 @@ void GameControllers::button(int instanceId, int sdlButton, bool down) {
         case SDL_CONTROLLER_BUTTON_Y: input = Input::North; break;
         default: return;
     }
-    down ? press(*pad, *input) : release(*pad, *input);
+    down ? press(instanceId, *input) : release(instanceId, *input);
 }
 
 void GameControllers::stick(int instanceId, int value) {
-    Pad* pad = find(instanceId);
-    if (!pad) return;
-    if (value > -kStickRelease) release(*pad, Input::StickLeft);
-    if (value < kStickRelease) release(*pad, Input::StickRight);
-    if (value < -kStickPress) press(*pad, Input::StickLeft);
-    if (value > kStickPress) press(*pad, Input::StickRight);
+    if (value > -kStickRelease) release(instanceId, Input::StickLeft);
+    if (value < kStickRelease) release(instanceId, Input::StickRight);
+    if (value < -kStickPress) press(instanceId, Input::StickLeft);
+    if (value > kStickPress) press(instanceId, Input::StickRight);
 }
 
 // A press counts only while the handheld's window is active, as a key would reach it; a
-// release always passes, so that every press that acted is matched.
-void GameControllers::press(Pad& pad, Input input) {
-    if (pad.held[slot(input)] || !window_.isActiveWindow()) return;
-    pad.held[slot(input)] = true;
+// release always passes, so that every press that acted is matched. The pad is looked up
+// afresh each time and not touched after the handler: a handler that shows a message box
+// runs the event loop, whose poll may open or close controllers meanwhile.
+void GameControllers::press(int instanceId, Input input) {
+    Pad* pad = find(instanceId);
+    if (!pad || pad->held[slot(input)] || !window_.isActiveWindow()) return;
+    pad->held[slot(input)] = true;
     if (holds_[slot(actionOf(input))]++ == 0) act(actionOf(input), true);
 }
 
-void GameControllers::release(Pad& pad, Input input) {
-    if (!pad.held[slot(input)]) return;
-    pad.held[slot(input)] = false;
+void GameControllers::release(int instanceId, Input input) {
+    Pad* pad = find(instanceId);
+    if (!pad || !pad->held[slot(input)]) return;
+    pad->held[slot(input)] = false;
     if (--holds_[slot(actionOf(input))] == 0) act(actionOf(input), false);
-}
-
-void GameControllers::releaseAll(Pad& pad) {
-    for (std::size_t i = 0; i < kInputCount; ++i) release(pad, Input(i));
 }
 
 void GameControllers::act(Action action, bool down) {

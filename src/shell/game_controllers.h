@@ -5,8 +5,9 @@
 // Game A, Game B and Time. Like keys, they act only while the handheld's window is the
 // active one.
 //
-// Nothing of this costs anything while no controller is plugged in: udev says when one
-// comes, and only then is SDL opened and polled; polling stops when the last one goes.
+// Nothing of this costs anything while no controller is plugged in: udev (or, without its
+// daemon, the input folder) says when one comes, and only then is SDL opened and polled;
+// polling stops when the last one goes.
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QTimer>
@@ -17,7 +18,7 @@
 #include <vector>
 
 #include "game/handheld.h"
-#include "shell/dispatcher.h"
+#include "core/dispatcher.h"
 #include "shell/joystick_watch.h"
 
 namespace bw {
@@ -35,8 +36,10 @@ class GameControllers final : public QObject {
     GameControllers(const GameControllers&) = delete;
     GameControllers& operator=(const GameControllers&) = delete;
 
-    // Takes the controllers plugged in now and watches for those plugged in later.
+    // Takes the controllers plugged in now and watches for those plugged in later, through
+    // udev where its daemon runs, else through the input folder.
     void Start();
+    void Start(std::unique_ptr<JoystickWatch> watch);
     // A controller may have come or gone: SDL is opened if need be and read for a while.
     void Rescan();
     // Reads what SDL has queued; the poll timer calls it while SDL is being read.
@@ -63,6 +66,7 @@ class GameControllers final : public QObject {
     struct Pad;
 
     static Action actionOf(Input input);
+    static void tellUnavailable(const char* why);
     bool startSdl();
     void openAll();
     void open(int deviceIndex);
@@ -70,9 +74,8 @@ class GameControllers final : public QObject {
     Pad* find(int instanceId);
     void button(int instanceId, int sdlButton, bool down);
     void stick(int instanceId, int value);
-    void press(Pad& pad, Input input);
-    void release(Pad& pad, Input input);
-    void releaseAll(Pad& pad);
+    void press(int instanceId, Input input);
+    void release(int instanceId, Input input);
     void act(Action action, bool down);
     void updatePolling();
 

@@ -2,6 +2,7 @@
 
 #include <libudev.h>
 
+#include <QDir>
 #include <cstring>
 
 namespace bw {
@@ -23,7 +24,29 @@ void JoystickWatch::UdevDeleter::operator()(udev_monitor* m) const {
     udev_monitor_unref(m);
 }
 
-JoystickWatch::JoystickWatch(QObject* parent) : QObject(parent), udev_(udev_new()) {
+JoystickWatch::Source JoystickWatch::SourceHere() {
+    udev* u = udev_new();
+    if (!u) return Source::Folder;
+    udev_queue* queue = udev_queue_new(u);
+    const bool daemon = queue && udev_queue_get_udev_is_active(queue);
+    udev_queue_unref(queue);
+    udev_unref(u);
+    return daemon ? Source::Udev : Source::Folder;
+}
+
+JoystickWatch::JoystickWatch(Source source, const QString& folder, QObject* parent)
+    : QObject(parent), source_(source), folder_(folder) {
+    if (source == Source::Folder) {
+        folderWatch_ = std::make_unique<QFileSystemWatcher>();
+        if (!folderWatch_->addPath(folder)) {
+            folderWatch_.reset();
+            return;
+        }
+        connect(folderWatch_.get(), &QFileSystemWatcher::directoryChanged, this,
+                &JoystickWatch::Changed);
+        return;
+    }
+    udev_.reset(udev_new());
     if (!udev_) return;
     // "udev" rather than "kernel": the event comes once the rules have run, when the
     // device is marked and its node may be opened.
@@ -41,7 +64,16 @@ JoystickWatch::JoystickWatch(QObject* parent) : QObject(parent), udev_(udev_new(
 
 JoystickWatch::~JoystickWatch() = default;
 
+bool JoystickWatch::Watching() const {
+    return source_ == Source::Folder ? folderWatch_ != nullptr : monitor_ != nullptr;
+}
+
 bool JoystickWatch::AnyPresent() const {
+    if (source_ == Source::Folder)
+        return !QDir(folder_)
+                    .entryList({QStringLiteral("event*"), QStringLiteral("js*")},
+                               QDir::System | QDir::Files)
+                    .isEmpty();
     if (!udev_) return false;
     udev_enumerate* e = udev_enumerate_new(udev_.get());
     if (!e) return false;

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -14,50 +15,111 @@
 namespace bw {
 namespace {
 
-std::variant<CommandLine, std::string> parse(std::vector<std::string> args) {
-    args.insert(args.begin(), "brindlewick");
-    return ParseCommandLine(args);
-}
-
-TEST(CommandLine, EachRequestAndItsPrecedence) {
+// What a command line comes to: the request, the scale and what the toolkit is handed, or
+// the error. The toolkit's cases are what Qt 6.4.2 reads (each checked against a plain
+// QApplication, which takes from argv what it reads and leaves the rest).
+TEST(CommandLine, EachArgumentIsTheProgramsTheToolkitsOrAnError) {
     using R = CommandLine::Request;
+    using Args = std::vector<std::string>;
     struct Case {
-        std::vector<std::string> args;
-        R request;
+        Args args;
+        std::string error;  // empty: accepted
+        R request = R::Run;
+        std::optional<int> scale = {};
+        Args toolkit = {};
     };
     const Case cases[] = {
-        {{}, R::Run},
-        {{"--help"}, R::Help},
-        {{"--version"}, R::Version},
-        {{"--help", "--version"}, R::Version},  // the last one asked wins
-        {{"--version", "--help"}, R::Help},
-        {{"-platform", "xcb", "--version"}, R::Version},  // the toolkit's own pass
-    };
-    for (const Case& c : cases) {
-        const auto p = parse(c.args);
-        ASSERT_TRUE(std::holds_alternative<CommandLine>(p)) << std::get<std::string>(p);
-        EXPECT_EQ(std::get<CommandLine>(p).request, c.request)
-            << (c.args.empty() ? "(none)" : c.args.front());
-    }
-}
-
-TEST(CommandLine, AWrongArgumentIsNamedInTheError) {
-    struct Case {
-        std::vector<std::string> args;
-        const char* error;
-    };
-    const Case cases[] = {
+        // The program's own.
+        {{}, ""},
+        {{"--help"}, "", R::Help},
+        {{"--version"}, "", R::Version},
+        {{"--help", "--version"}, "", R::Version},  // the last one asked wins
+        {{"--version", "--help"}, "", R::Help},
+        {{"--scale", "2"}, "", R::Run, 2},
+        {{"--scale=3"}, "", R::Run, 3},
+        {{"--scale", "1", "--scale", "2"}, "", R::Run, 2},  // the last one counts
         {{"--bogus"}, "brindlewick: unknown option '--bogus'"},
         {{"-h"}, "brindlewick: unknown option '-h'"},
         {{"--"}, "brindlewick: unknown option '--'"},
+        {{"-scale", "2"}, "brindlewick: unknown option '-scale'"},
         {{"--help=yes"}, "brindlewick: option '--help' takes no value"},
         {{"--version", "extra"}, "brindlewick: unexpected argument 'extra'"},
         {{"--help", "--bogus=2"}, "brindlewick: unknown option '--bogus'"},  // one spoils all
+        {{"--scale", "0"}, "brindlewick: --scale takes a whole number from 1 to 4, not \"0\""},
+        {{"--scale", "5"}, "brindlewick: --scale takes a whole number from 1 to 4, not \"5\""},
+        {{"--scale", "x"}, "brindlewick: --scale takes a whole number from 1 to 4, not \"x\""},
+        {{"--scale=9"}, "brindlewick: --scale takes a whole number from 1 to 4, not \"9\""},
+        {{"--scale"}, "brindlewick: --scale takes a whole number from 1 to 4, not \"\""},
+        // The toolkit's, with one dash or two, handed on as written.
+        {{"-platform", "offscreen", "--version"}, "", R::Version, {}, {"-platform", "offscreen"}},
+        {{"--platform", "offscreen", "--scale", "4"}, "", R::Run, 4, {"--platform", "offscreen"}},
+        {{"-platform", "--version"}, "", R::Run, {}, {"-platform", "--version"}},  // any next one
+        {{"-display", ":0", "-name", "pocket", "--version"},
+         "",
+         R::Version,
+         {},
+         {"-display", ":0", "-name", "pocket"}},
+        {{"--geometry", "+0+0", "-title", "t", "-visual", "0x21", "-session", "s"},
+         "",
+         R::Run,
+         {},
+         {"--geometry", "+0+0", "-title", "t", "-visual", "0x21", "-session", "s"}},
+        {{"-qwindowgeometry", "9x9", "-qwindowtitle", "t", "-plugin", "evdevtouch"},
+         "",
+         R::Run,
+         {},
+         {"-qwindowgeometry", "9x9", "-qwindowtitle", "t", "-plugin", "evdevtouch"}},
+        {{"-style=fusion", "--style", "fusion", "-qmljsdebugger=port:1", "--qmljsdebugger", "p"},
+         "",
+         R::Run,
+         {},
+         {"-style=fusion", "--style", "fusion", "-qmljsdebugger=port:1", "--qmljsdebugger", "p"}},
+        {{"-reverse", "--widgetcount", "-testability", "-nograb", "-dograb", "-qdevel", "-qdebug"},
+         "",
+         R::Run,
+         {},
+         {"-reverse", "--widgetcount", "-testability", "-nograb", "-dograb", "-qdevel", "-qdebug"}},
+        // A relative path is read from the start folder; an icon's name is the theme's.
+        {{"-stylesheet", "look.qss", "--stylesheet=../a.qss", "-platformpluginpath", "plugins"},
+         "",
+         R::Run,
+         {},
+         {"-stylesheet", "/start/look.qss", "--stylesheet=/start/../a.qss", "-platformpluginpath",
+          "/start/plugins"}},
+        {{"-stylesheet=/etc/a.qss", "-icon", "brindlewick", "-qwindowicon", "x.png"},
+         "",
+         R::Run,
+         {},
+         {"-stylesheet=/etc/a.qss", "-icon", "brindlewick", "-qwindowicon", "x.png"}},
+        // What the toolkit would leave unread.
+        {{"-platform=offscreen"},
+         "brindlewick: option '-platform' takes its value as the next argument"},
+        {{"--display=:0"}, "brindlewick: option '--display' takes its value as the next argument"},
+        {{"-name=pocket"}, "brindlewick: option '-name' takes its value as the next argument"},
+        {{"-reverse=1"}, "brindlewick: option '-reverse' takes no value"},
+        {{"-sync"}, "brindlewick: unknown option '-sync'"},
+        {{"---platform", "xcb"}, "brindlewick: unknown option '---platform'"},
+        {{"-Platform", "xcb"}, "brindlewick: unknown option '-Platform'"},
+        {{"--version", "-platform"}, "brindlewick: option '-platform' needs a value"},
+        {{"--version", "-stylesheet"}, "brindlewick: option '-stylesheet' needs a value"},
     };
     for (const Case& c : cases) {
-        const auto p = parse(c.args);
-        ASSERT_TRUE(std::holds_alternative<std::string>(p)) << c.args.front();
-        EXPECT_EQ(std::get<std::string>(p), c.error);
+        std::string line;
+        for (const std::string& a : c.args) line += " " + a;
+        SCOPED_TRACE(line);
+        Args args = c.args;
+        args.insert(args.begin(), "brindlewick");
+        const auto parsed = ParseCommandLine(args, "/start");
+        if (!c.error.empty()) {
+            ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << "accepted";
+            EXPECT_EQ(std::get<std::string>(parsed), c.error);
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed)) << std::get<std::string>(parsed);
+        const CommandLine& options = std::get<CommandLine>(parsed);
+        EXPECT_EQ(options.request, c.request);
+        EXPECT_EQ(options.scale, c.scale);
+        EXPECT_EQ(options.toolkitArguments, c.toolkit);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <QToolTip>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -284,6 +285,38 @@ TEST(Pictures, ADamagedFileStopsTheLoadWithItsName) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
         }
     }
+}
+
+// The self-check follows every tick (the scheduler's after-tick hook) and every event's
+// handler, on the real-time driver.
+TEST(QtDriver, TheSelfCheckFollowsEveryTickAndEveryEvent) {
+    QtDriver driver;
+    std::vector<std::string> order;
+    Timer t(driver.scheduler(), 3, [&] {
+        order.push_back("tick");
+        if (order.size() > 6) t.SetEnabled(false);
+    });
+    driver.SetSelfCheck([&] { order.push_back("check"); });
+    driver.Dispatch([&] {
+        t.SetEnabled(true);
+        order.push_back("event");
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !t.Enabled(); }, 2000));
+    EXPECT_EQ(order, (std::vector<std::string>{"event", "check", "tick", "check", "tick", "check",
+                                               "tick", "check"}));
+}
+
+// The driver's clock is read to the nearest millisecond: rounded up, a tick would run up to
+// a whole millisecond before it is due; cut off, up to one after.
+TEST(QtDriver, ItsClockReadsTheNearestMillisecond) {
+    struct Case {
+        qint64 nanoseconds;
+        Millis millis;
+    };
+    for (const Case c :
+         {Case{0, 0}, Case{499'999, 0}, Case{500'000, 1}, Case{1'000'000, 1}, Case{1'000'001, 1},
+          Case{1'499'999, 1}, Case{1'500'000, 2}, Case{86'400'000'400'000, 86'400'000}})
+        EXPECT_EQ(NearestMillisecond(c.nanoseconds), c.millis) << c.nanoseconds;
 }
 
 }  // namespace

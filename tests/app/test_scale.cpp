@@ -78,43 +78,6 @@ TEST(Scale, OnlyTheDigitsOneToFourAreAScale) {
         EXPECT_EQ(ParseScale(c.text), c.scale) << '"' << c.text << '"';
 }
 
-std::variant<CommandLine, std::string> parse(std::vector<std::string> args) {
-    args.insert(args.begin(), "brindlewick");
-    return ParseCommandLine(args);
-}
-
-TEST(CommandLine, ScaleIsTakenInBothSpellingsAndTheToolkitsOwnOptionsPass) {
-    struct Case {
-        std::vector<std::string> args;
-        std::optional<int> scale;
-    };
-    const Case cases[] = {
-        {{}, {}},
-        {{"--scale", "2"}, 2},
-        {{"--scale=3"}, 3},
-        {{"-platform", "xcb", "--scale", "4"}, 4},
-        {{"--scale", "1", "--scale", "2"}, 2},  // the last one counts
-    };
-    for (const Case& c : cases) {
-        const auto parsed = parse(c.args);
-        ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed)) << std::get<std::string>(parsed);
-        EXPECT_EQ(std::get<CommandLine>(parsed).scale, c.scale);
-    }
-}
-
-TEST(CommandLine, ABadScaleIsExplainedWithTheValueGiven) {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--scale", "0"}, {"--scale", "5"}, {"--scale", "x"}, {"--scale=9"}, {"--scale"}}) {
-        const auto parsed = parse(args);
-        ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << args.back();
-        const std::string& message = std::get<std::string>(parsed);
-        EXPECT_NE(message.find("--scale takes a whole number from 1 to 4"), std::string::npos)
-            << message;
-        const std::string given = args.size() == 2 ? args[1] : args[0] == "--scale" ? "" : "9";
-        EXPECT_NE(message.find('"' + given + '"'), std::string::npos) << message;
-    }
-}
-
 TEST(CommandLine, TheOptionWinsOverTheVariableAndABadVariableIsWarnedAboutAndIgnored) {
     struct Case {
         std::optional<int> option;
@@ -127,7 +90,9 @@ TEST(CommandLine, TheOptionWinsOverTheVariableAndABadVariableIsWarnedAboutAndIgn
           Case{2, "3", 2, false}, Case{2, "abc", 2, false}, Case{{}, "abc", {}, true},
           Case{{}, "0", {}, true}, Case{{}, "5", {}, true}}) {
         SCOPED_TRACE(c.variable ? c.variable : "unset");
-        const ScaleChoice choice = ChooseScale(CommandLine{c.option}, c.variable);
+        CommandLine options;
+        options.scale = c.option;
+        const ScaleChoice choice = ChooseScale(options, c.variable);
         EXPECT_EQ(choice.scale, c.scale);
         EXPECT_EQ(!choice.warning.empty(), c.warns) << choice.warning;
         if (c.warns) {

@@ -68,6 +68,9 @@ TEST(Generator, BadSourceStopsItWithAMessageNamingTheFile) {
         {"segments/Im_TimePP.svg",
          R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="12"></svg>)",
          "draws nothing"},
+        {"banner.svg",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="252" height="84"><text y="9">Brindlewick</text></svg>)",
+         "sets text in a font; draw its lettering as outlines"},
     };
     for (const BadSource& c : cases) {
         SCOPED_TRACE(c.file);

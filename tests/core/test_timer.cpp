@@ -193,7 +193,7 @@ struct StallCase {
     std::vector<int> intervals;  // before each step; the sequence sets them step by step
     Millis from;
     Millis length;
-    bool resumes;  // the steps after the stall are shifted by its lateness
+    std::vector<Millis> ran;  // when each step runs
 };
 void PrintTo(const StallCase& c, std::ostream* os) { *os << c.name; }
 
@@ -221,44 +221,90 @@ class StallResume : public ::testing::TestWithParam<StallCase> {};
 
 TEST_P(StallResume, StepsRunOneByOneAfterTheStall) {
     const StallCase& c = GetParam();
-    const std::vector<Millis> nominal = runSequence(c.intervals, -1, 0);
-    const std::vector<Millis> ran = runSequence(c.intervals, c.from, c.length);
-    ASSERT_EQ(ran.size(), c.intervals.size());
-    const Millis end = c.from + c.length;
-    std::size_t late = 0;
-    while (nominal[late] <= c.from) ++late;
-    ASSERT_LT(nominal[late], end) << "no step falls in the stall";
-    const Millis lateness = end - nominal[late];
-    EXPECT_EQ(lateness > c.intervals[late], c.resumes);
-    for (std::size_t k = 0; k < ran.size(); ++k) {
-        const Millis expected = k < late    ? nominal[k]
-                                : k == late ? end
-                                            : nominal[k] + (c.resumes ? lateness : 0);
-        EXPECT_EQ(ran[k], expected) << "step " << k + 1;
-        if (k > 0) {
-            EXPECT_GT(ran[k], ran[k - 1]) << "steps " << k << " and " << k + 1;
-        }
-    }
+    EXPECT_EQ(runSequence(c.intervals, c.from, c.length), c.ran);
 }
 
 // The game's sequences: the hit (its last wait twice a 280 ms enemy interval), the miss
-// and the bonus.
+// and the bonus. Without a stall the hit's steps run at 50, 225, 475, 725, 975 and 1535,
+// the miss's at 1, 481, 961, ... 3841 and 4541, the bonus's at 750, 1250, ... 5250.
 const std::vector<int> kHit{50, 175, 250, 250, 250, 560};
 const std::vector<int> kMiss{1, 480, 480, 480, 480, 480, 480, 480, 480, 700};
 const std::vector<int> kBonus{750, 500, 500, 500, 500, 500, 500, 500, 500, 500};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StallResume,
-    ::testing::Values(StallCase{"HitDarkFlashAfter300ms", kHit, 10, 300, true},
-                      StallCase{"HitStepLittleLateKeepsItsTimes", kHit, 30, 40, false},
-                      StallCase{"HitStepsAfter2s", kHit, 300, 2000, true},
-                      StallCase{"HitLastWaitAfter2s", kHit, 1000, 2000, true},
-                      StallCase{"MissStepLittleLateKeepsItsTimes", kMiss, 900, 300, false},
-                      StallCase{"MissAfter2s", kMiss, 500, 2000, true},
-                      StallCase{"MissFirstStepAfter2s", kMiss, 0, 2000, true},
-                      StallCase{"BonusAfter2s", kBonus, 1000, 2000, true},
-                      StallCase{"BonusAfter30s", kBonus, 100, 30000, true}),
+    ::testing::Values(
+        // The first step, due at 50, runs 260 ms late at 310: the rest follow from there.
+        StallCase{"HitDarkFlashAfter300ms", kHit, 10, 300, {310, 485, 735, 985, 1235, 1795}},
+        // 20 ms late, within its 50 ms: the step keeps its due time and the rest theirs.
+        StallCase{"HitStepLittleLateKeepsItsTimes", kHit, 30, 40, {70, 225, 475, 725, 975, 1535}},
+        StallCase{"HitStepsAfter2s", kHit, 300, 2000, {50, 225, 2300, 2550, 2800, 3360}},
+        StallCase{"HitLastWaitAfter2s", kHit, 1000, 2000, {50, 225, 475, 725, 975, 3000}},
+        // The third step, due at 961, runs 239 ms late, within its 480 ms.
+        StallCase{"MissStepLittleLateKeepsItsTimes",
+                  kMiss,
+                  900,
+                  300,
+                  {1, 481, 1200, 1441, 1921, 2401, 2881, 3361, 3841, 4541}},
+        StallCase{"MissAfter2s",
+                  kMiss,
+                  500,
+                  2000,
+                  {1, 481, 2500, 2980, 3460, 3940, 4420, 4900, 5380, 6080}},
+        StallCase{"MissFirstStepAfter2s",
+                  kMiss,
+                  0,
+                  2000,
+                  {2000, 2480, 2960, 3440, 3920, 4400, 4880, 5360, 5840, 6540}},
+        StallCase{"BonusAfter2s",
+                  kBonus,
+                  1000,
+                  2000,
+                  {750, 3000, 3500, 4000, 4500, 5000, 5500, 6000, 6500, 7000}},
+        StallCase{"BonusAfter30s",
+                  kBonus,
+                  100,
+                  30000,
+                  {30100, 30600, 31100, 31600, 32100, 32600, 33100, 33600, 34100, 34600}}),
     [](const ::testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
+
+// Exactly one interval late still counts as a little late: the tick keeps its due time,
+// and the next one, due at the real time, runs in the same dispatch. A millisecond later
+// it runs once, at the real time.
+TEST(Scheduler, RealTimeBoundaryIsOneIntervalLateInclusive) {
+    struct Case {
+        Millis until;
+        std::vector<Millis> ticks;
+        Millis next;
+    };
+    for (const Case& c :
+         {Case{199, {100}, 200}, Case{200, {100, 200}, 300}, Case{201, {201}, 301}}) {
+        SCOPED_TRACE(c.until);
+        Scheduler real(Scheduler::Lateness::SkipMissed);
+        std::vector<Millis> at;
+        Timer t(real, 100, [&] { at.push_back(real.Now()); });
+        t.SetEnabled(true);
+        real.RunUntil(c.until);
+        EXPECT_EQ(at, c.ticks);
+        EXPECT_EQ(real.NextDue(), std::optional<Millis>{c.next});
+    }
+}
+
+// "Now" never goes back: a tick a little late that follows, in the same dispatch, one that
+// ran at the real time sees the real time too, while its own next tick keeps its phase.
+TEST(Scheduler, ALittleLateTickAfterAResumedOneSeesTheRealTimeAndKeepsItsPhase) {
+    Scheduler real(Scheduler::Lateness::SkipMissed);
+    std::vector<Millis> fast, slow;
+    Timer a(real, 100, [&] { fast.push_back(real.Now()); });
+    Timer b(real, 1000, [&] { slow.push_back(real.Now()); });
+    a.SetEnabled(true);
+    b.SetEnabled(true);
+    real.RunUntil(1050);  // a is 950 ms late, b 50 ms
+    EXPECT_EQ(fast, std::vector<Millis>{1050});
+    EXPECT_EQ(slow, std::vector<Millis>{1050});
+    EXPECT_EQ(a.Due(), 1150);
+    EXPECT_EQ(b.Due(), 2000);
+}
 
 TEST(Scheduler, TickObserverSeesEveryTickBeforeItsHandlerWithItsDueTime) {
     Scheduler real(Scheduler::Lateness::SkipMissed);

@@ -6,6 +6,7 @@
 #include "e2e/click_through.h"
 #include "e2e/expected_picture.h"
 #include "e2e/x11_driver.h"
+#include "support/temp_dir.h"
 
 namespace bw::e2e {
 namespace {
@@ -124,6 +125,33 @@ TEST(MainWindow, ADamagedPictureStopsTheStartWithAMessageNamingTheFile) {
         }
         std::ofstream(path, std::ios::binary) << saved;
     }
+}
+
+// Started in a folder of the user's, the program changes to its data folder; a relative
+// BRINDLEWICK_ASSETS still names the folder beside the one it was started in.
+TEST(MainWindow, ARelativeAssetFolderIsReadFromTheFolderTheProgramWasStartedIn) {
+    test::TempDir start;
+    std::filesystem::copy(BW_ASSET_DIR, start.path() / "art",
+                          std::filesystem::copy_options::recursive);
+    Options o = playSilently();
+    o.workDir = start.path();
+    o.env = {{"BRINDLEWICK_ASSETS", "art"}};
+    {
+        Program program(o);
+        EXPECT_TRUE(WaitForWindow(kLauncherTitle)) << program.Stderr();
+        EXPECT_TRUE(program.Running());
+    }
+    // Its own damaged picture, not a missing one, stops the start: that folder is the one read.
+    const auto picture = start.path() / "art" / "pictures" / "Im_Nemico1A.bmp";
+    std::filesystem::resize_file(picture, std::filesystem::file_size(picture) / 2);
+    Program program(o);
+    const auto box = WaitForWindow(kMainTitle);
+    ASSERT_TRUE(box) << program.Stderr();
+    Focus(box->id);
+    Key("Return");
+    EXPECT_EQ(program.WaitForExit(5s), std::optional<int>(1));
+    EXPECT_NE(program.Stderr().find("Im_Nemico1A.bmp"), std::string::npos) << program.Stderr();
+    EXPECT_EQ(program.Stderr().find("missing"), std::string::npos) << program.Stderr();
 }
 
 }  // namespace

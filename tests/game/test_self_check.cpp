@@ -67,6 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
                       h.TimerOver.SetEnabled(true);
                   },
                   "more than one of the hit"},
+        BreakCase{"GameOverBesideAnEnemy",
+                  [](Handheld& h) {
+                      toSequence(h, h.TimerOver);
+                      h.TimerNemicoAttacca.SetEnabled(true);
+                  },
+                  "a play timer runs beside"},
         BreakCase{"BlockerBesideAMiss",
                   [](Handheld& h) {
                       toSequence(h, h.TimerMiss);

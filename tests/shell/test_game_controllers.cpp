@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/form1.h"
@@ -18,6 +22,7 @@
 #include "shell/game_controllers.h"
 #include "shell/sdl_sound_library.h"
 #include "support/private_home.h"
+#include "support/temp_dir.h"
 #include "support/window_rig.h"
 
 namespace bw {
@@ -402,6 +407,31 @@ TEST_P(PulledOut, MidPressReleasesWhatWasHeld) {
     }
 }
 
+// SDL sends the releases of a removed controller's inputs before its removal, but the
+// program does not count on it: with them lost, its own release leaves nothing held.
+TEST_P(PulledOut, MidPressReleasesWhatWasHeldWithoutSdlsReleases) {
+    const HeldCase& c = GetParam();
+    PlayRig rig;
+    setUp(rig, c.from);
+    DirectDispatcher dispatcher;
+    GameControllers controllers(rig.h, dispatcher, ActiveWindow());
+    VirtualPad pad;
+    controllers.Rescan();
+    for (const std::string& step : words(c.hold)) padStep(pad, step);
+    controllers.Poll();
+    c.whileHeld(rig);
+
+    pad.Unplug();
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_JOYAXISMOTION, SDL_JOYBUTTONUP);
+    SDL_FlushEvents(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERBUTTONUP);
+    controllers.Poll();
+    EXPECT_EQ(controllers.OpenCount(), 0);
+    for (std::size_t b = 0; b < kButtonCount; ++b)
+        EXPECT_TRUE(rig.h.panel.Shown(Button(b))) << Info(Button(b)).name;
+    EXPECT_FALSE(rig.h.st.TastoPremuto);
+}
+
 const HeldCase kHeld[] = {
     {"DpadLeft", From::Play, "dl+",
      [](const PlayRig& r) { EXPECT_FALSE(r.h.panel.Shown(Button::Puls_Left)); }},
@@ -427,7 +457,7 @@ TEST(Unmapped, AControllerWithNoKnownMappingIsIgnoredWithOneLine) {
     setUp(rig, From::Play);
     DirectDispatcher dispatcher;
     GameControllers controllers(rig.h, dispatcher, ActiveWindow());
-    VirtualPad unknown(SDL_JOYSTICK_TYPE_UNKNOWN, "Pad \x1b[2J");
+    VirtualPad unknown(SDL_JOYSTICK_TYPE_UNKNOWN, "Pad");
     ::testing::internal::CaptureStderr();
     controllers.Rescan();
     for (int button = 0; button <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT; ++button)
@@ -438,8 +468,7 @@ TEST(Unmapped, AControllerWithNoKnownMappingIsIgnoredWithOneLine) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(controllers.OpenCount(), 0);
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_EQ(err.rfind("Game controller \"Pad ?[2J\" ignored: no known button mapping", 0), 0u)
-        << "named, with its control characters made harmless: " << err;
+    EXPECT_EQ(err.rfind("Game controller \"Pad\" ignored: no known button mapping", 0), 0u) << err;
     EXPECT_EQ(rig.log, std::vector<std::string>{}) << "its buttons reach nothing";
 
     // A mapped controller beside it works.
@@ -449,6 +478,43 @@ TEST(Unmapped, AControllerWithNoKnownMappingIsIgnoredWithOneLine) {
     pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
     controllers.Poll();
     EXPECT_EQ(rig.PlayerLane(), 1);
+}
+
+// A device names itself, so its name reaches a terminal only with every control character
+// and every byte that is not UTF-8 made a '?'; printable letters of any script pass.
+TEST(Unmapped, ItsNameReachesStderrWithNoControlCharacter) {
+    struct Case {
+        const char* name;
+        const char* shown;
+    };
+    for (const Case& c : {
+             Case{"Pad \x1b[2J", "Pad ?[2J"},  // C0: escape
+             Case{"Pad\r\n\t\a", "Pad????"},   // C0
+             Case{"Pad \x7f!", "Pad ?!"},      // DEL
+             Case{"Pad \xc2\x9b"
+                  "2J",
+                  "Pad ?2J"},                         // C1 CSI as UTF-8, U+009B
+             Case{"Pad \xc2\x80\xc2\x9f", "Pad ??"},  // the ends of C1
+             Case{"Pad \x9b"
+                  "2J",
+                  "Pad ?2J"},                                  // a raw CSI byte
+             Case{"Pad \xc0\x9b \xe0\x80\x9b", "Pad ?? ???"},  // overlong forms
+             Case{"Pad \xed\xa0\x80", "Pad ???"},              // a surrogate
+             Case{"Pad \xc3", "Pad ?"},                        // cut off
+             Case{"Pad \xc2\xa0\xc3\xa9 \xe2\x86\x92 \xf0\x9f\x8e\xae",
+                  "Pad \xc2\xa0\xc3\xa9 \xe2\x86\x92 \xf0\x9f\x8e\xae"},  // nbsp, é, →, 🎮
+         }) {
+        SCOPED_TRACE(c.shown);
+        PlayRig rig;
+        DirectDispatcher dispatcher;
+        GameControllers controllers(rig.h, dispatcher, ActiveWindow());
+        VirtualPad unknown(SDL_JOYSTICK_TYPE_UNKNOWN, c.name);
+        ::testing::internal::CaptureStderr();
+        controllers.Rescan();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind(std::string("Game controller \"") + c.shown + "\" ignored", 0), 0u)
+            << err;
+    }
 }
 
 TEST(Focus, PressesCountOnlyWhileTheHandheldsWindowIsActiveAndReleasesAlways) {
@@ -490,6 +556,125 @@ TEST(Focus, PressesCountOnlyWhileTheHandheldsWindowIsActiveAndReleasesAlways) {
     pad.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
     controllers.Poll();
     EXPECT_EQ(rig.PlayerLane(), 2) << "back on the handheld, presses count again";
+}
+
+// A handler that shows the store's error box runs the event loop, where the poll timer or
+// udev's report reads SDL again: controllers may come and go inside a dispatch.
+struct ReEnteringDispatcher final : Dispatcher {
+    std::function<void()> duringNext;  // what the event loop does in the next dispatch
+    void Dispatch(const std::function<void()>& handler) override {
+        handler();
+        if (const auto during = std::exchange(duringNext, nullptr)) during();
+    }
+};
+
+TEST(ReEntry, ControllersComingAndGoingInsideADispatchLeaveNothingDangling) {
+    for (const bool pulledOut : {false, true}) {
+        SCOPED_TRACE(pulledOut ? "the pad is pulled out while it holds" : "the stick swings");
+        PlayRig rig;
+        setUp(rig, From::Play);
+        ReEnteringDispatcher dispatcher;
+        GameControllers controllers(rig.h, dispatcher, ActiveWindow());
+        VirtualPad pad;
+        controllers.Rescan();
+        pad.StickX(-32768);
+        pad.Button(SDL_CONTROLLER_BUTTON_B, true);
+        controllers.Poll();
+        ASSERT_EQ(rig.PlayerLane(), 1);
+        // Two more come while the first handler runs: the list of pads grows and moves.
+        std::optional<VirtualPad> second, third;
+        dispatcher.duringNext = [&] {
+            second.emplace();
+            third.emplace();
+            controllers.Rescan();
+        };
+        if (pulledOut) {
+            pad.Unplug();
+            SDL_PumpEvents();  // the program's own releases, not SDL's, run the handlers
+            SDL_FlushEvents(SDL_JOYAXISMOTION, SDL_JOYBUTTONUP);
+            SDL_FlushEvents(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERBUTTONUP);
+        } else {
+            pad.StickX(32767);
+        }
+        controllers.Poll();
+        EXPECT_EQ(controllers.OpenCount(), pulledOut ? 2 : 3);
+        EXPECT_EQ(rig.PlayerLane(), pulledOut ? 1 : 2);
+        if (pulledOut) {
+            EXPECT_FALSE(rig.h.st.TastoPremuto);
+            for (std::size_t b = 0; b < kButtonCount; ++b)
+                EXPECT_TRUE(rig.h.panel.Shown(Button(b))) << Info(Button(b)).name;
+        }
+    }
+}
+
+// Where no udev daemon runs, the input folder is watched instead: nothing is read while
+// it stays as it is, and a device node coming or going makes SDL look for controllers.
+TEST(NoUdevDaemon, TheInputFolderIsWatchedAndNothingPollsWhileItIsUnchanged) {
+    test::TempDir input;
+    PlayRig rig;
+    setUp(rig, From::Play);
+    DirectDispatcher dispatcher;
+    GameControllers controllers(rig.h, dispatcher, ActiveWindow());
+    controllers.Start(std::make_unique<JoystickWatch>(JoystickWatch::Source::Folder,
+                                                      QString::fromStdString(input.path())));
+    QTest::qWait(50);
+    EXPECT_FALSE(controllers.Polling());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
+
+    std::optional<VirtualPad> pad(std::in_place);
+    std::ofstream(input.path() / "event7") << "";  // the device's node
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controllers.OpenCount() == 1; }, 2000));
+    EXPECT_TRUE(controllers.Polling());
+    pad->Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.PlayerLane() == 1; }, 1000));
+
+    pad.reset();
+    std::filesystem::remove(input.path() / "event7");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controllers.OpenCount() == 0; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !controllers.Polling(); }, 5000));
+}
+
+TEST(NoUdevDaemon, AControllerPluggedInBeforeTheStartIsTaken) {
+    test::TempDir input;
+    std::ofstream(input.path() / "js0") << "";
+    PlayRig rig;
+    DirectDispatcher dispatcher;
+    GameControllers controllers(rig.h, dispatcher, ActiveWindow());
+    VirtualPad pad;
+    controllers.Start(std::make_unique<JoystickWatch>(JoystickWatch::Source::Folder,
+                                                      QString::fromStdString(input.path())));
+    EXPECT_EQ(controllers.OpenCount(), 1);
+}
+
+TEST(NoUdevDaemon, WithNoFolderToWatchStderrSaysOnceThatControllersCannotBeUsed) {
+    PlayRig rig;
+    DirectDispatcher dispatcher;
+    ::testing::internal::CaptureStderr();
+    for (int start = 0; start < 2; ++start) {
+        GameControllers controllers(rig.h, dispatcher, ActiveWindow());
+        controllers.Start(std::make_unique<JoystickWatch>(JoystickWatch::Source::Folder,
+                                                          QStringLiteral("/nonexistent/input")));
+        EXPECT_FALSE(controllers.Polling());
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Game controllers cannot be used: no udev daemon runs and /dev/input cannot be "
+              "watched\n");
+}
+
+// A report of a change goes on being read for 2 s, the time a device's node takes to be
+// ready after udev's report, even when SDL sees no controller at first.
+TEST(HotPlug, AReportOfAChangeIsReadForTwoSecondsThenPollingStops) {
+    PlayRig rig;
+    DirectDispatcher dispatcher;
+    GameControllers controllers(rig.h, dispatcher, ActiveWindow());
+    QElapsedTimer since;
+    since.start();
+    controllers.Rescan();
+    EXPECT_TRUE(controllers.Polling());
+    QTest::qWait(300);
+    EXPECT_TRUE(controllers.Polling()) << "still reading, with nothing plugged in";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !controllers.Polling(); }, 6000));
+    EXPECT_GE(since.elapsed(), 2000);
 }
 
 }  // namespace

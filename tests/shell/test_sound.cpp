@@ -253,8 +253,8 @@ TEST_F(SoundFolder, ASilentDeviceIsReleasedAndTheNextSoundOpensItAgain) {
         ASSERT_GE(toldAt, 0) << "no notice of silence";
         // Counted from the end of the sound, not from its start.
         const long overFrames = long(fs::file_size("SOUND/Over.wav") - 44) / 2;
-        EXPECT_GE(toldAt, overFrames + SdlSoundLibrary::kIdleSeconds * kRate);
-        EXPECT_LT(toldAt, overFrames + (SdlSoundLibrary::kIdleSeconds + 1) * kRate);
+        EXPECT_GE(toldAt, overFrames + 5 * kRate);
+        EXPECT_LT(toldAt, overFrames + 6 * kRate);
         EXPECT_TRUE(AnyDeviceOpen()) << "the library closed the device on its own";
 
         if (c.soundAfterNotice) {
@@ -262,8 +262,22 @@ TEST_F(SoundFolder, ASilentDeviceIsReleasedAndTheNextSoundOpensItAgain) {
         }
         lib.ReleaseIdleDevice();
         EXPECT_EQ(AnyDeviceOpen(), c.soundAfterNotice);
+        if (c.soundAfterNotice) {
+            // The silence after that sound is told of again, and then the device goes.
+            for (int i = 0; i < 500 && notices < 2; ++i) SDL_Delay(10);
+            EXPECT_EQ(notices, 2) << "the silence after the kept sound was not told";
+            lib.ReleaseIdleDevice();
+            EXPECT_FALSE(AnyDeviceOpen());
+        }
         SDL_Delay(300);
-        EXPECT_EQ(notices, 1) << "told more than once";
+        EXPECT_EQ(notices, c.soundAfterNotice ? 2 : 1) << "told again while released";
+
+        // A sample that is not loaded (here one freed) plays nothing and wakes nothing.
+        const Sample freed = Load(lib, "Miss.wav");
+        ASSERT_TRUE(freed);
+        lib.FSOUND_Sample_Free(freed);
+        EXPECT_EQ(lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, freed), -1);
+        EXPECT_FALSE(AnyDeviceOpen()) << "an unknown sample opened the device";
 
         // The next sound opens the device again (the disk driver starts its file afresh).
         ASSERT_GE(lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot), 0);

@@ -68,8 +68,15 @@ QString nameOf(std::string_view name) {
 
 // Opens an SVG that must be drawn at `expected` pixels.
 std::unique_ptr<QSvgRenderer> openSvg(const QString& file, QSize expected) {
-    if (!QFileInfo::exists(file)) fail(file, QStringLiteral("the source is missing"));
-    auto renderer = std::make_unique<QSvgRenderer>(file);
+    QFile source(file);
+    if (!source.open(QIODevice::ReadOnly)) fail(file, QStringLiteral("the source is missing"));
+    const QByteArray svg = source.readAll();
+    // Text would be set in whichever font the machine matches to its family, so the same
+    // source would give other pictures on another machine.
+    if (svg.contains("<text"))
+        fail(file,
+             QStringLiteral("the source sets text in a font; draw its lettering as outlines"));
+    auto renderer = std::make_unique<QSvgRenderer>(svg);
     if (!renderer->isValid()) fail(file, QStringLiteral("the source is not a readable SVG"));
     if (renderer->defaultSize() != expected)
         fail(file, QStringLiteral("the source renders to %1 pixels instead of %2")
