@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "app/scale.h"
-#include "shell/application.h"
+#include "launcher/application.h"
 
 namespace bw {
 

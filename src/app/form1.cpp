@@ -11,7 +11,7 @@
 #include <QWindow>
 
 #include "app/help_cursor.h"
-#include "shell/application.h"
+#include "launcher/application.h"
 #include "shell/logging.h"
 #include "shell/title_bar.h"
 

@@ -9,7 +9,7 @@
 
 #include "app/pictures.h"
 #include "game/handheld.h"
-#include "shell/dispatcher.h"
+#include "core/dispatcher.h"
 
 namespace bw {
 

@@ -28,7 +28,7 @@
 #include "core/wall_clock.h"
 #include "game/self_check.h"
 #include "shell/about_form.h"
-#include "shell/application.h"
+#include "launcher/application.h"
 #include "shell/file_settings_store.h"
 #include "shell/game_controllers.h"
 #include "shell/sdl_sound_library.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/settings_store.h"
-#include "shell/application.h"
+#include "launcher/application.h"
 #include "shell/logging.h"
 #include "shell/title_bar.h"
 

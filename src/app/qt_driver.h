@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "core/timer.h"
-#include "shell/dispatcher.h"
+#include "core/dispatcher.h"
 
 namespace bw {
 

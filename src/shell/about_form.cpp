@@ -5,8 +5,10 @@
 #include <QLabel>
 #include <QPixmap>
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
+#include "launcher/texts.h"
 #include "shell/title_bar.h"
 
 namespace bw {
@@ -35,7 +37,7 @@ AboutForm::AboutForm(const QPixmap& banner, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("AboutForm"));
-    setWindowTitle(QStringLiteral("About the author..."));
+    setWindowTitle(QString::fromUtf8(kAboutCaption));
     setFixedSize(275, 224);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::black);
@@ -61,16 +63,26 @@ AboutForm::AboutForm(const QPixmap& banner, QWidget* parent)
     const auto right = [&](const char* name, QRect place, const char* text) {
         return label(this, name, place, text, Qt::white, true, Qt::AlignRight);
     };
-    La_Name1 = left("La_Name1", {13, 104, 67, 14}, "My real name:");
-    La_Name2 = right("La_Name2", {152, 104, 109, 14}, "Brindlewick team");
-    La_Place1 = left("La_Place1", {13, 128, 81, 14}, "My birthplace:");
-    La_Place2 = right("La_Place2", {160, 128, 101, 14}, "Quillmoss Lane");
-    La_Date1 = left("La_Date1", {13, 152, 89, 14}, "My birth date:");
-    La_Date2 = right("La_Date2", {160, 152, 101, 14}, "22 Dec 2026");
-    La_Occupation1 = left("La_Occupation1", {13, 176, 120, 14}, "My current occupation:");
-    La_Occupation2 = right("La_Occupation2", {136, 176, 125, 14}, "Handheld restorer");
-    La_Hobby1 = left("La_Hobby1", {13, 200, 50, 14}, "My hobby:");
-    La_Hobby2 = right("La_Hobby2", {168, 200, 93, 14}, "Pixel art");
+    // Each fact's row: caption and fact, with the places of both.
+    const struct {
+        QLabel** caption;
+        QLabel** fact;
+        const char* captionName;
+        const char* factName;
+        QRect captionPlace, factPlace;
+    } rows[] = {
+        {&La_Name1, &La_Name2, "La_Name1", "La_Name2", {13, 104, 67, 14}, {152, 104, 109, 14}},
+        {&La_Place1, &La_Place2, "La_Place1", "La_Place2", {13, 128, 81, 14}, {160, 128, 101, 14}},
+        {&La_Date1, &La_Date2, "La_Date1", "La_Date2", {13, 152, 89, 14}, {160, 152, 101, 14}},
+        {&La_Occupation1, &La_Occupation2, "La_Occupation1", "La_Occupation2", {13, 176, 120, 14},
+         {136, 176, 125, 14}},
+        {&La_Hobby1, &La_Hobby2, "La_Hobby1", "La_Hobby2", {13, 200, 50, 14}, {168, 200, 93, 14}},
+    };
+    static_assert(std::size(rows) == kAboutFacts.size());
+    for (std::size_t i = 0; i < kAboutFacts.size(); ++i) {
+        *rows[i].caption = left(rows[i].captionName, rows[i].captionPlace, kAboutFacts[i].caption);
+        *rows[i].fact = right(rows[i].factName, rows[i].factPlace, kAboutFacts[i].fact);
+    }
     if (OnWayland()) AddOwnTitleBar(this, true);  // the close box only
 }
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "game/handheld.h"
-#include "shell/dispatcher.h"
+#include "core/dispatcher.h"
 #include "shell/joystick_watch.h"
 
 namespace bw {

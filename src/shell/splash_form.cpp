@@ -15,7 +15,8 @@
 #include <QUrl>
 #include <functional>
 
-#include "shell/application.h"
+#include "launcher/application.h"
+#include "launcher/texts.h"
 #include "shell/title_bar.h"
 
 namespace bw {
@@ -63,61 +64,43 @@ QLabel* place(QLabel* l, const char* name, QRect geometry, const QFont& font, QC
     return l;
 }
 
-// The desktop's own handler opens it; a failure is not reported.
-void openTarget(const QUrl& target) {
-    QDesktopServices::openUrl(target);
+QKeySequence keyOf(MenuKey key) {
+    switch (key) {
+        case MenuKey::None: return {};
+        case MenuKey::F1: return Qt::Key_F1;
+        case MenuKey::F2: return Qt::Key_F2;
+        case MenuKey::F3: return Qt::Key_F3;
+        case MenuKey::F4: return Qt::Key_F4;
+        case MenuKey::Escape: return Qt::Key_Escape;
+    }
+    return {};
 }
 
-void openDocument(const char* fileName) {
-    openTarget(
-        QUrl::fromLocalFile(QDir::currentPath() + QLatin1Char('/') + QString::fromUtf8(fileName)));
-}
-
-QAction* item(QMenu* menu, const char* name, const char* caption, QKeySequence shortcut,
-              bool enabled) {
-    QAction* a = menu->addAction(QString::fromUtf8(caption));
-    a->setObjectName(QString::fromUtf8(name));
-    a->setShortcut(shortcut);
-    a->setEnabled(enabled);
-    return a;
-}
-
-void separator(QMenu* menu, const char* name) {
-    menu->addSeparator()->setObjectName(QString::fromUtf8(name));
-}
-
-QSize primaryScreenSize() {
-    return QGuiApplication::primaryScreen()->geometry().size();
-}
 
 }  // namespace
-
-QPoint CentredPosition(QSize screen, QSize window) {
-    // Integer division on int truncates toward zero, also for a negative difference.
-    return {(screen.width() - window.width()) / 2, (screen.height() - window.height()) / 2};
-}
 
 SplashForm::SplashForm(Handheld& handheld, Dispatcher& dispatcher, QWidget* form1, AboutForm* about,
                        const QPixmap& picture, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      handheld_(handheld),
       dispatcher_(dispatcher),
+      logic_(handheld, dispatcher, *this),
       form1_(form1),
       about_(about) {
     setObjectName(QStringLiteral("SplashForm"));
-    setWindowTitle(QStringLiteral("About Brindlewick..."));
+    setWindowTitle(QString::fromUtf8(kLauncherCaption));
     setFixedSize(255, 348);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::black);
     setPalette(p);
     setAutoFillBackground(true);
     // No window manager may be there to place it, so it places itself.
-    move(CentredPosition(primaryScreenSize(), size()));
+    const Position centre = CentredPosition(ScreenSize(), {width(), height()});
+    move(centre.left, centre.top);
 
     buildControls(picture);
     buildMenu();
     if (OnWayland()) AddOwnTitleBar(this, false);  // no box at all, as asked for
-    dispatcher_.Dispatch([this] { FormCreate(); });
+    dispatcher_.Dispatch([this] { logic_.FormCreate(); });
 }
 
 void SplashForm::buildControls(const QPixmap& picture) {
@@ -126,23 +109,23 @@ void SplashForm::buildControls(const QPixmap& picture) {
     Im_Piccina->setGeometry(27, 56, 200, 133);
     Im_Piccina->setPixmap(picture);
 
-    La_Title = place(new QLabel(QStringLiteral("Brindlewick (Orvane, Glimmerdial)"), this),
+    La_Title = place(new QLabel(QString::fromUtf8(kLauncherTitle), this),
                      "La_Title", {-16, 16, 288, 15}, arial(12, true), Qt::white, Qt::AlignHCenter);
     La_Version = place(new QLabel(QString::fromUtf8(kVersionLabel), this), "La_Version",
                        {26, 32, 204, 15}, arial(12, true), Qt::white, Qt::AlignHCenter);
-    La_Released = place(new QLabel(QStringLiteral("Released by Orvane, 22 December 2026"), this),
+    La_Released = place(new QLabel(QString::fromUtf8(kReleasedLine), this),
                         "La_Released", {8, 200, 241, 13}, arial(11), Qt::white, Qt::AlignHCenter);
 
     QFont link = arial(12);
     link.setUnderline(true);
     const QColor aqua(0x00, 0xFF, 0xFF);
     La_Http = place(
-        new LinkLabel(QUrl(QString::fromUtf8(kWebSite)).host(), this, [this] { La_HttpClick(); }),
+        new LinkLabel(QString::fromUtf8(kWebSiteCaption), this, [this] { logic_.La_HttpClick(); }),
         "La_Http", {26, 224, 204, 15}, link, aqua, Qt::AlignHCenter);
-    La_Email = place(new LinkLabel(QString::fromUtf8(kMailLink), this, [this] { La_EmailClick(); }),
+    La_Email = place(new LinkLabel(QString::fromUtf8(kMailLink), this, [this] { logic_.La_EmailClick(); }),
                      "La_Email", {16, 248, 225, 15}, link, aqua, Qt::AlignHCenter);
 
-    La_Sound = place(new QLabel(QStringLiteral("Select sound mode:"), this), "La_Sound",
+    La_Sound = place(new QLabel(QString::fromUtf8(kSoundLabel), this), "La_Sound",
                      {26, 280, 100, 14}, arial(11), Qt::white, Qt::AlignLeft);
 
     CB_Sound = new QComboBox(this);
@@ -156,15 +139,15 @@ void SplashForm::buildControls(const QPixmap& picture) {
     for (auto role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
         list.setColor(role, Qt::black);
     CB_Sound->setPalette(list);
-    for (const char* entry : {"Windows MM", "DirectSound", "(no sound)"}) {
+    for (const char* entry : kSoundEntries) {
         CB_Sound->addItem(QString::fromUtf8(entry));
         CB_Sound->setItemData(CB_Sound->count() - 1, QSize(0, 13), Qt::SizeHintRole);
     }
     CB_Sound->setCurrentIndex(-1);
     // `activated` comes from the user only: preselecting the stored mode is not a change.
-    connect(CB_Sound, &QComboBox::activated, this, [this] { CB_SoundChange(); });
+    connect(CB_Sound, &QComboBox::activated, this, [this](int index) { logic_.CB_SoundChange(index); });
 
-    Puls_Play = new QPushButton(QStringLiteral("- PLAY -"), this);
+    Puls_Play = new QPushButton(QString::fromUtf8(kPlayCaption), this);
     Puls_Play->setObjectName(QStringLiteral("Puls_Play"));
     Puls_Play->setGeometry(95, 313, 65, 25);
     // MS Sans Serif, the Windows dialog face, has no Linux font: left to fontconfig it
@@ -185,134 +168,108 @@ void SplashForm::buildControls(const QPixmap& picture) {
     Puls_Play->setFocusPolicy(Qt::ClickFocus);
     Puls_Play->setAutoDefault(false);
     connect(Puls_Play, &QPushButton::clicked, this,
-            [this] { dispatcher_.Dispatch([this] { Puls_PlayClick(); }); });
+            [this] { dispatcher_.Dispatch([this] { logic_.Puls_PlayClick(); }); });
 }
 
 void SplashForm::buildMenu() {
     PM_Menu = new QMenu(this);
     PM_Menu->setObjectName(QStringLiteral("PM_Menu"));
-    PM_1About = item(PM_Menu, "PM_1About", "About...", Qt::Key_F1, true);
-    PM_Menu->setDefaultAction(PM_1About);
-    separator(PM_Menu, "PM_2N1");
-    PM_3Readme = item(PM_Menu, "PM_3Readme", "View 'Readme.txt'", Qt::Key_F2, true);
-    PM_4Whatsnew = item(PM_Menu, "PM_4Whatsnew", "View 'Whatsnew.txt'", Qt::Key_F3, false);
-    separator(PM_Menu, "PM_5N2");
-    PM_6Instruct = item(PM_Menu, "PM_6Instruct", "Open 'Manual.exe'", Qt::Key_F4, false);
-    separator(PM_Menu, "PM_7N3");
-    PM_8Hiscore = item(PM_Menu, "PM_8Hiscore", "Reset Hiscores", {}, true);
-    separator(PM_Menu, "PM_9N5");
-    PM_10Exit = item(PM_Menu, "PM_10Exit", "E&xit", Qt::Key_Escape, true);
-
-    connect(PM_1About, &QAction::triggered, this, [this] { PM_1AboutClick(); });
-    connect(PM_3Readme, &QAction::triggered, this, [this] { PM_3ReadmeClick(); });
-    connect(PM_4Whatsnew, &QAction::triggered, this, [this] { PM_4WhatsnewClick(); });
-    connect(PM_8Hiscore, &QAction::triggered, this,
-            [this] { dispatcher_.Dispatch([this] { PM_8HiscoreClick(); }); });
-    connect(PM_10Exit, &QAction::triggered, this, [this] { PM_10ExitClick(); });
-}
-
-void SplashForm::FormCreate() {
-    const int mode = handheld_.st.RegIni->ReadInteger("", "SoundMode", -1);
-    CB_Sound->setCurrentIndex(mode >= 0 && mode < CB_Sound->count() ? mode : -1);
-    if (CB_Sound->currentText().isEmpty()) Puls_Play->setEnabled(false);
-}
-
-void SplashForm::CB_SoundChange() {
-    if (!CB_Sound->currentText().isEmpty()) Puls_Play->setEnabled(true);
-}
-
-void SplashForm::Puls_PlayClick() {
-    StatoMacchina& st = handheld_.st;
-    const QString choice = CB_Sound->currentText();
-    int output = 0;
-    if (choice == QLatin1String("(no sound)")) {
-        st.SuonoAttivo = false;
-        st.RegIni->WriteInteger("", "SoundMode", 2);
-    } else if (choice == QLatin1String("Windows MM")) {
-        st.SuonoAttivo = true;
-        output = 1;
-        st.RegIni->WriteInteger("", "SoundMode", 0);
-    } else if (choice == QLatin1String("DirectSound")) {
-        st.SuonoAttivo = true;
-        output = 2;
-        st.RegIni->WriteInteger("", "SoundMode", 1);
-    } else {
-        Puls_Play->setEnabled(false);
+    for (const MenuItem& row : kMenu) {
+        if (!row.caption) {
+            PM_Menu->addSeparator()->setObjectName(QString::fromUtf8(row.name));
+            continue;
+        }
+        QAction* a = PM_Menu->addAction(QString::fromUtf8(row.caption));
+        a->setObjectName(QString::fromUtf8(row.name));
+        a->setShortcut(keyOf(row.shortcut));
+        a->setEnabled(row.enabled);
+        connect(a, &QAction::triggered, this,
+                [this, command = row.command] { dispatcher_.Dispatch([this, command] { (logic_.*command)(); }); });
     }
+    const auto action = [this](const char* name) {
+        return PM_Menu->findChild<QAction*>(QString::fromUtf8(name), Qt::FindDirectChildrenOnly);
+    };
+    PM_Menu->setDefaultAction(action(kMenu[kDefaultMenuItem].name));
+    PM_1About = action("PM_1About");
+    PM_3Readme = action("PM_3Readme");
+    PM_4Whatsnew = action("PM_4Whatsnew");
+    PM_6Instruct = action("PM_6Instruct");
+    PM_8Hiscore = action("PM_8Hiscore");
+    PM_10Exit = action("PM_10Exit");
+}
 
-    if (st.SuonoAttivo && !handheld_.SoundSetUp(output)) {
-        ShowCritical(this, QStringLiteral("Error"),
-                     QStringLiteral("Sound folder unproperly installed. Read instructions then reinstall."));
-        st.RegIni->WriteInteger("", "SoundMode", -1);
-        endProgram(kExitSoundFolderMissing);
-        return;
-    }
+void SplashForm::SelectSoundEntry(int index) {
+    CB_Sound->setCurrentIndex(index);
+}
 
+void SplashForm::SetPlayEnabled(bool enabled) {
+    Puls_Play->setEnabled(enabled);
+}
+
+void SplashForm::ShowWindow(ShellWindow window) {
+    QWidget* w = window == ShellWindow::Launcher ? this
+                 : window == ShellWindow::About  ? static_cast<QWidget*>(about_.data())
+                                                 : form1_.data();
+    if (!w) return;
+    w->show();  // the handheld is unmapped until now (where a compositor places windows, it does)
+    w->raise();
+    w->activateWindow();
+}
+
+void SplashForm::HideWindow(ShellWindow window) {
+    if (window != ShellWindow::Launcher) return;  // nothing else is ever hidden by the logic
     hide();
     // The launcher never comes back after PLAY: its window, its buffer and its picture go.
     destroy(true, false);
     Im_Piccina->clear();
-    if (form1_) {
-        const QPoint centre = CentredPosition(primaryScreenSize(), form1_->frameGeometry().size());
-        form1_->move(form1_->x(), centre.y());  // top first,
-        form1_->move(centre.x(), form1_->y());  // then left
-        form1_->show();  // unmapped until now (where a compositor places windows, it does)
-        // The handheld takes the keyboard, as the main window does when its launcher goes.
-        form1_->raise();
-        form1_->activateWindow();
-    }
-
-    if (st.RegIni->ReadInteger("", "FirstRun", 0) != 1) {
-        st.RegIni->WriteInteger("", "FirstRun", 1);
-        QApplication::beep();
-        QMessageBox notice(QMessageBox::NoIcon, QString::fromUtf8(kApplicationTitle),
-                           QStringLiteral("This game lacks the instructions browser and box "
-                                          "picture. If you own manual and box, please contact me!"),
-                           QMessageBox::Ok, form1_);
-        ExecMessageBox(notice);
-    }
-    // A fresh dispatch brings the timers' clock up to now, past the set-up and the notice,
-    // so the start-up timer counts its full interval from this moment.
-    dispatcher_.Dispatch([this] { handheld_.TimerStartUp.SetEnabled(true); });
 }
 
-void SplashForm::La_EmailClick() {
-    openTarget(QUrl(QString::fromUtf8(kMailLink)));
+Extent SplashForm::ScreenSize() const {
+    const QSize size = QGuiApplication::primaryScreen()->geometry().size();
+    return {size.width(), size.height()};
 }
 
-void SplashForm::La_HttpClick() {
-    openTarget(QUrl(QString::fromUtf8(kWebSite)));
+Extent SplashForm::HandheldSize() const {
+    if (!form1_) return {};
+    const QSize size = form1_->frameGeometry().size();
+    return {size.width(), size.height()};
 }
 
-void SplashForm::PM_1AboutClick() {
-    if (!about_) return;
-    about_->show();
-    about_->raise();
-    about_->activateWindow();
+void SplashForm::PlaceHandheld(Position topLeft) {
+    if (!form1_) return;
+    form1_->move(form1_->x(), topLeft.top);  // top first,
+    form1_->move(topLeft.left, form1_->y());  // then left
 }
 
-void SplashForm::PM_3ReadmeClick() {
-    openDocument("readme.txt");
+void SplashForm::ShowNotice(const std::string& caption, const std::string& text,
+                            std::function<void()> closed) {
+    QMessageBox notice(QMessageBox::NoIcon, QString::fromStdString(caption),
+                       QString::fromStdString(text), QMessageBox::Ok, form1_);
+    ExecMessageBox(notice);
+    closed();
 }
 
-void SplashForm::PM_4WhatsnewClick() {
-    openDocument("whatsnew.txt");
+void SplashForm::ShowError(const std::string& caption, const std::string& text,
+                           std::function<void()> closed) {
+    ShowCritical(this, QString::fromStdString(caption), QString::fromStdString(text));
+    closed();
 }
 
-void SplashForm::PM_8HiscoreClick() {
-    StatoMacchina& st = handheld_.st;
-    st.HiScoreA = 0;
-    st.HiScoreB = 0;
-    st.RegIni->WriteInteger("", "HiScoreA", 0);
-    st.RegIni->WriteInteger("", "HiScoreB", 0);
+void SplashForm::Beep() {
     QApplication::beep();
 }
 
-void SplashForm::PM_10ExitClick() {
-    endProgram();
+// The desktop's own handler opens them; a failure is not reported.
+void SplashForm::OpenDocument(const std::string& fileName) {
+    QDesktopServices::openUrl(
+        QUrl::fromLocalFile(QDir::currentPath() + QLatin1Char('/') + QString::fromStdString(fileName)));
 }
 
-void SplashForm::endProgram(int status) {
+void SplashForm::OpenLink(const std::string& url) {
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+}
+
+void SplashForm::EndProgram(int status) {
     ending_ = true;
     exitStatus_ = status;
     // The main window's close releases sound; the program ends when the loop gets control.
@@ -324,11 +281,11 @@ void SplashForm::closeEvent(QCloseEvent* event) {
     // Also reached when the application closes its windows on the way out; only a close
     // of the launcher while it stands on the screen ends the program from here.
     event->accept();
-    if (isVisible() && !ending_) endProgram();
+    if (isVisible() && !ending_) logic_.LauncherClosed();
 }
 
 void SplashForm::reject() {
-    if (!ending_) endProgram();
+    if (!ending_) logic_.LauncherClosed();
 }
 
 }  // namespace bw

@@ -1,15 +1,15 @@
 #pragma once
-// The launcher: asks for the sound mode before the handheld comes into view, and owns the
-// main window's right-click menu.
+// The launcher's window: draws the launcher and the main window's right-click menu, and
+// carries out what their logic (launcher/launcher.h) asks of it.
 #include <QDialog>
 #include <QMenu>
-#include <QPoint>
 #include <QPointer>
-#include <QSize>
 
+#include "core/dispatcher.h"
 #include "game/handheld.h"
+#include "launcher/front_end.h"
+#include "launcher/launcher.h"
 #include "shell/about_form.h"
-#include "shell/dispatcher.h"
 
 class QAction;
 class QComboBox;
@@ -18,15 +18,7 @@ class QPushButton;
 
 namespace bw {
 
-inline constexpr const char* kWebSite = "http://www.brindlewick.example/";
-inline constexpr const char* kMailLink = "mailto:author@brindlewick.example";
-
-// Where a window of `window` size stands centred on a screen of `screen` size: each
-// coordinate halved with truncation toward zero, so a window larger than the screen gets
-// a negative position.
-QPoint CentredPosition(QSize screen, QSize window);
-
-class SplashForm final : public QDialog {
+class SplashForm final : public QDialog, private ShellFrontEnd {
   public:
     SplashForm(Handheld& handheld, Dispatcher& dispatcher, QWidget* form1, AboutForm* about,
                const QPixmap& picture, QWidget* parent = nullptr);
@@ -50,16 +42,7 @@ class SplashForm final : public QDialog {
     QAction* PM_8Hiscore;
     QAction* PM_10Exit;
 
-    void FormCreate();
-    void CB_SoundChange();
-    void Puls_PlayClick();
-    void La_EmailClick();
-    void La_HttpClick();
-    void PM_1AboutClick();
-    void PM_3ReadmeClick();
-    void PM_4WhatsnewClick();
-    void PM_8HiscoreClick();
-    void PM_10ExitClick();
+    Launcher& logic() { return logic_; }
 
     // The status the program ends with: kExitSoundFolderMissing after the sound-folder
     // box, else 0.
@@ -75,10 +58,25 @@ class SplashForm final : public QDialog {
   private:
     void buildControls(const QPixmap& picture);
     void buildMenu();
-    void endProgram(int status = 0);
 
-    Handheld& handheld_;
+    void SelectSoundEntry(int index) override;
+    void SetPlayEnabled(bool enabled) override;
+    void ShowWindow(ShellWindow window) override;
+    void HideWindow(ShellWindow window) override;
+    Extent ScreenSize() const override;
+    Extent HandheldSize() const override;
+    void PlaceHandheld(Position topLeft) override;
+    void ShowNotice(const std::string& caption, const std::string& text,
+                    std::function<void()> closed) override;
+    void ShowError(const std::string& caption, const std::string& text,
+                   std::function<void()> closed) override;
+    void Beep() override;
+    void OpenDocument(const std::string& fileName) override;
+    void OpenLink(const std::string& url) override;
+    void EndProgram(int status) override;
+
     Dispatcher& dispatcher_;
+    Launcher logic_;
     QPointer<QWidget> form1_;
     QPointer<AboutForm> about_;
     bool ending_ = false;

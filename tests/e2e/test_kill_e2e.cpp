@@ -17,6 +17,7 @@
 
 #include "e2e/x11_driver.h"
 #include "shell/file_settings_store.h"
+#include "store/reg_text.h"
 
 namespace bw::e2e {
 namespace {

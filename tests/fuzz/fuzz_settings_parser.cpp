@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/file_settings_store.h"
+#include "store/reg_text.h"
 
 namespace {
 

@@ -20,10 +20,11 @@
 #include <memory>
 
 #include "shell/about_form.h"
-#include "shell/application.h"
+#include "launcher/application.h"
 #include "shell/splash_form.h"
 #include "support/core_rig.h"
 #include "support/private_home.h"
+#include "support/sound_folder.h"
 
 namespace bw {
 namespace {
@@ -50,39 +51,6 @@ class GuardedDispatcher final : public Dispatcher {
 
   private:
     VirtualScheduler& sched_;
-};
-
-// A short square wave as 16-bit mono PCM, enough for SDL to load.
-void writeWav(const fs::path& file) {
-    const std::uint32_t rate = 22050, frames = 2205, bytes = frames * 2;
-    std::ofstream out(file, std::ios::binary);
-    const auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    const auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + bytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(bytes);
-    for (std::uint32_t i = 0; i < frames; ++i) u16((i / 25) % 2 ? 0x2000 : 0xE000);
-}
-
-// Changes the working folder for the life of the object.
-class WorkingFolder {
-  public:
-    explicit WorkingFolder(const fs::path& dir) : old_(fs::current_path()) {
-        fs::current_path(dir);
-    }
-    ~WorkingFolder() { fs::current_path(old_); }
-
-  private:
-    fs::path old_;
 };
 
 // Records QCoreApplication::quit() and keeps the test's application running.
@@ -148,7 +116,7 @@ struct Rig {
     test::CoreRig core;
     GuardedDispatcher dispatcher{core.sched};
     test::TempDir work;
-    std::unique_ptr<WorkingFolder> cwd;
+    std::unique_ptr<test::WorkingFolder> cwd;
     QWidget form1{nullptr, Qt::Window | Qt::FramelessWindowHint};
     std::unique_ptr<AboutForm> about;
     std::unique_ptr<SplashForm> splash;
@@ -163,12 +131,8 @@ struct Rig {
                    "[HKEY_CURRENT_USER\\Software\\Quillmoss\\Brindlewick]\n";
             for (const auto& [name, text] : s.values) out << '"' << name << "\"=" << text << '\n';
         }
-        if (s.withSoundFolder) {
-            fs::create_directories(work.path() / "SOUND");
-            for (const char* f : {"Start", "Shoot", "Enemy", "Miss", "Over"})
-                writeWav(work.path() / "SOUND" / (std::string(f) + ".wav"));
-        }
-        cwd = std::make_unique<WorkingFolder>(work.path());
+        if (s.withSoundFolder) test::WriteSoundFolder(work.path());
+        cwd = std::make_unique<test::WorkingFolder>(work.path());
 
         dispatcher.Dispatch([this] { core.h.FormCreate(); });
         form1.resize(540, 358);
@@ -468,21 +432,6 @@ TEST(Launcher, AStoreErrorAtCreationLeavesPlayOnWithoutAChoiceAndPlayGoesOnSilen
     EXPECT_NE(text.find("\"SoundMode\"=dword:00000001"), std::string::npos) << "nothing written";
 }
 
-TEST(Launcher, CentringTruncatesTowardZero) {
-    struct Case {
-        QSize screen, window;
-        QPoint expected;
-    };
-    const Case cases[] = {
-        {{1024, 768}, {540, 358}, {242, 205}}, {{1023, 767}, {540, 358}, {241, 204}},
-        {{535, 353}, {540, 358}, {-2, -2}},  // a difference of -5
-        {{800, 600}, {801, 603}, {0, -1}},     {{540, 358}, {540, 358}, {0, 0}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(CentredPosition(c.screen, c.window), c.expected)
-            << c.screen.width() << "x" << c.screen.height();
-}
-
 TEST(Launcher, ClosingOrEscapingTheLauncherAndExitEndTheProgram) {
     struct Case {
         const char* what;
@@ -585,7 +534,7 @@ TEST(Menu, LinksAndDocumentsOpenThroughTheDesktopsHandler) {
          QUrl("mailto:author@brindlewick.example")},
         {"readme", [&] { rig.splash->PM_3Readme->trigger(); },
          QUrl::fromLocalFile(here + "/readme.txt")},
-        {"whatsnew", [&] { rig.splash->PM_4WhatsnewClick(); },
+        {"whatsnew", [&] { rig.splash->logic().PM_4WhatsnewClick(); },
          QUrl::fromLocalFile(here + "/whatsnew.txt")},
     };
     for (const Case& c : cases) {

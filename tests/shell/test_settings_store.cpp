@@ -15,6 +15,7 @@
 #include <string>
 
 #include "shell/file_settings_store.h"
+#include "store/reg_text.h"
 #include "support/temp_dir.h"
 
 namespace bw {
@@ -194,29 +195,6 @@ TEST_F(StoreTest, NewValueAfterAnOpenContinuationStaysItsOwnLine) {
     EXPECT_THROW(store.ReadInteger("", "Blob", 0), StoreError);
 }
 
-// Where a new value goes in files that lack the header, the key or a last newline.
-TEST(SetRegValue, PlacesANewValueWhereAnImportWouldFindIt) {
-    const std::string key = "HKEY_CURRENT_USER\\Software\\Quillmoss\\Brindlewick";
-    const std::string section = "[" + key + "]\n", value = "\"FirstRun\"=\"1\"\n";
-    const std::string h = "Windows Registry Editor Version 5.00\n";
-    struct Case {
-        const char* what;
-        std::string before, after;
-    };
-    const Case cases[] = {
-        {"empty", "", h + "\n" + section + value},
-        {"not a settings file", "junk", h + "\njunk\n\n" + section + value},
-        {"the header alone", h, h + "\n" + section + value},
-        {"the key without a last newline", h + "\n[" + key + "]", h + "\n" + section + value},
-        {"the name under another key", h + "\n[Other]\n" + value,
-         h + "\n[Other]\n" + value + "\n" + section + value},
-        {"the section followed by others", h + "\n" + section + "\"A\"=\"2\"\n\n[Later]\n",
-         h + "\n" + section + "\"A\"=\"2\"\n" + value + "\n[Later]\n"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(SetRegValue(c.before, key, "FirstRun", "1"), c.after) << c.what;
-}
-
 long StatusKb(const char* field) {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
@@ -256,6 +234,34 @@ TEST_F(StoreTest, AHugeFileCostsAReadItsSizeAndAWriteTwice) {
         EXPECT_LT(growth, c.limit * sizeKb) << c.what << ": " << growth << " kB for a file of " << sizeKb << " kB";
     }
     EXPECT_EQ(store.ReadInteger("", "HiScoreB", 0), 80);
+}
+
+// A file far beyond any settings file (here a sparse terabyte) is a store error for a read
+// and a write alike, not the end of the program, and it is left as it was.
+TEST_F(StoreTest, AFileTooLargeForMemoryIsAStoreErrorAndStaysUntouched) {
+    WriteText(file, kHeader + kKeyLine + "\"HiScoreA\"=\"70\"\n");
+    fs::resize_file(file, std::uintmax_t(1) << 40);
+    const auto before = fs::last_write_time(file);
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"read", [this] { store.ReadInteger("", "HiScoreA", 0); }, "Failed to read data for 'HiScoreA'"},
+        {"write", [this] { store.WriteInteger("", "HiScoreA", 80); }, "Failed to set data for 'HiScoreA'"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.what << " did not throw";
+        } catch (const StoreError& e) {
+            EXPECT_STREQ(e.what(), c.message) << c.what;
+        }
+    }
+    EXPECT_EQ(fs::file_size(file), std::uintmax_t(1) << 40);
+    EXPECT_EQ(fs::last_write_time(file), before);
+    fs::resize_file(file, 0);  // before the folder goes
 }
 
 TEST_F(StoreTest, RewriteKeepsTheFilePermissions) {

@@ -1,0 +1,85 @@
+#pragma once
+// The settings kept as text in the registry-export format, with no file system in sight:
+//   Windows Registry Editor Version 5.00
+//   [HKEY_CURRENT_USER\Software\Quillmoss\Brindlewick]
+//   "Name"="text"
+// Names fold case. A write changes one value and keeps every other line as it was, so the
+// same text can live in a file on the desktop or in a browser's storage.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/settings_store.h"
+
+namespace bw {
+
+inline constexpr std::string_view kRegRoot = "HKEY_CURRENT_USER\\";
+
+// One logical line of a registry-export file. A typed value continued with a trailing
+// backslash spans several physical lines; `raw` holds them all, so a rewrite keeps every
+// line that it does not change exactly as it was.
+struct RegLine {
+    enum class Kind { Other, Key, StringValue, TypedValue };
+    Kind kind = Kind::Other;
+    std::string raw;   // the physical lines, joined with '\n', without the last newline
+    std::string key;   // Key: the path between the brackets
+    std::string name;  // values: the unescaped name
+    std::string text;  // StringValue: the unescaped text
+};
+
+// Splits a file's text into logical lines. Pure and total: any input parses, and what it
+// does not recognise comes back as Kind::Other.
+std::vector<RegLine> ParseRegText(std::string_view text);
+
+// The value `name` of the section `key` (both matched without regard to case): the last
+// such line, as an import would leave it; null when there is none.
+const RegLine* FindRegValue(const std::vector<RegLine>& lines, std::string_view key,
+                            std::string_view name);
+
+// The same value found in the text directly, keeping none of its other lines.
+std::optional<RegLine> FindRegValueIn(std::string_view text, std::string_view key,
+                                      std::string_view name);
+
+// The text with `name` in `key` set to the string `text`: the first line of that name is
+// replaced, later ones are dropped, a new one goes at the end of the key's first section
+// (or a new section at the end); every other line stays as it was.
+std::string SetRegValue(std::string_view fileText, std::string_view key, std::string_view name,
+                        std::string_view text);
+
+// Text to integer as the store reads it: optional leading blanks, an optional sign and
+// decimal digits, in the 32-bit range; anything else gives false.
+bool ParseStoredInteger(std::string_view text, int& out);
+
+// The integer `name` of `key` in `text`: the default when it is absent or not a number;
+// a StoreError when it has a type other than string.
+int ReadRegInteger(std::string_view text, std::string_view key, const std::string& name,
+                   int defaultValue);
+
+// "HKEY_CURRENT_USER\<keyPath>", and "\<section>" after it unless the section is empty.
+std::string RegKeyOf(std::string_view keyPath, std::string_view section);
+
+// The store over a text held in memory. After each write the whole new text goes to
+// `persist`, which keeps it where it lives and throws a StoreError when it cannot; the
+// text in memory changes only once it was kept.
+class TextSettingsStore final : public SettingsStore {
+  public:
+    using Persist = std::function<void(const std::string& text)>;
+
+    explicit TextSettingsStore(std::string text = {}, Persist persist = {});
+
+    void Open(const std::string& keyPath) override;
+    int ReadInteger(const std::string& section, const std::string& name, int defaultValue) override;
+    void WriteInteger(const std::string& section, const std::string& name, int value) override;
+
+    const std::string& Text() const { return text_; }
+
+  private:
+    std::string text_;
+    Persist persist_;
+    std::string keyPath_;
+    bool opened_ = false;
+};
+
+}  // namespace bw
