@@ -2,26 +2,20 @@
 
 #include <emscripten/emscripten.h>
 
-#include <cstdlib>
 
 namespace bw {
 
 namespace {
 
 // clang-format off
-// Null when kept; else the browser's reason, to be freed by the caller.
-EM_JS(char*, bw_store_keep, (const char* key, const char* text), {
-    const reason = Module.page.store.keep(UTF8ToString(key), UTF8ToString(text));
-    return reason === null ? 0 : allocateUTF8(reason);
+// True when the browser kept the text (it says why not on the console).
+EM_JS(int, bw_store_keep, (const char* key, const char* text), {
+    return Module.page.store.keep(UTF8ToString(key), UTF8ToString(text)) ? 1 : 0;
 });
 // clang-format on
 
 void keep(const std::string& text) {
-    if (char* reason = bw_store_keep(kStorageKey, text.c_str())) {
-        const std::string why = reason;
-        std::free(reason);
-        throw StoreError(why);
-    }
+    if (!bw_store_keep(kStorageKey, text.c_str())) throw StoreError("not kept");
 }
 
 }  // namespace
@@ -49,7 +43,7 @@ void WebSettingsStore::WriteInteger(const std::string& section, const std::strin
     try {
         text_->WriteInteger(section, name, value);
     } catch (const StoreError&) {
-        // The browser's reason goes to the console; the box says what the desktop says.
+        // The box says what the desktop says; the browser's reason went to the console.
         throw StoreError("Failed to set data for '" + name + "'");
     }
 }
