@@ -13,6 +13,12 @@ file(GLOB icons ${SOURCE}/assets/icons/*.png ${SOURCE}/assets/icons/*.svg)
 file(COPY ${icons} DESTINATION ${SITE}/icons)
 file(COPY ${SOURCE}/data/SOUND ${SOURCE}/data/readme.txt ${SOURCE}/data/whatsnew.txt DESTINATION ${SITE})
 
+# Opened as a file, a page may not fetch: the module and the window shape come as a
+# script too (only a page opened from file:// loads it).
+execute_process(COMMAND base64 -w0 ${SITE}/brindlewick.wasm OUTPUT_VARIABLE wasm64 COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND base64 -w0 ${SITE}/shape/Mask2.bin OUTPUT_VARIABLE shape64 COMMAND_ERROR_IS_FATAL ANY)
+file(WRITE ${SITE}/brindlewick-file.js "self.bwFileData={wasm:\"${wasm64}\",shape:\"${shape64}\"};\n")
+
 # What every visit needs, cached when the service worker installs; the pictures of the
 # scale in use follow as the page loads them.
 set(shell index.html brindlewick.css page.js brindlewick.js brindlewick.wasm manifest.webmanifest
