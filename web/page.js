@@ -696,7 +696,7 @@
 
   function boot(module) {
     program = module;
-    window.bwProgram = module;  // for tests
+    window.bwPage = page;  // for tests and the bench
     texts = program.texts();
     buildLauncher();
     buildMenu();

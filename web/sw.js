@@ -31,9 +31,11 @@ self.addEventListener('message', (event) => {
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  // Every page of the site is the one page, whatever its query.
+  const key = request.mode === 'navigate' ? './index.html' : request;
   event.respondWith(caches.open(CACHE).then((cache) =>
-    cache.match(request, { ignoreSearch: request.mode === 'navigate' }).then((hit) => hit || fetch(request).then((response) => {
-      if (response.ok) cache.put(request, response.clone());
+    cache.match(key).then((hit) => hit || fetch(request).then((response) => {
+      if (response.ok && request.mode !== 'navigate') cache.put(request, response.clone());
       return response;
     }))));
 });
