@@ -6,7 +6,7 @@ PRESET ?= default
 BUILD  ?= build
 PREFIX ?= /usr/local
 
-.PHONY: run test soak bench deps configure install uninstall package clean web web-run
+.PHONY: run test soak bench deps configure install uninstall package clean web web-run bench-web
 
 deps:
 	@tools/install-deps.sh
@@ -18,7 +18,7 @@ run: configure
 	@cmake --build --preset $(PRESET) --target brindlewick
 	cd data && ../$(BUILD)/brindlewick
 
-test: configure
+test: configure web
 	@cmake --build --preset $(PRESET)
 	ctest --preset $(PRESET)
 
@@ -45,6 +45,10 @@ bench: configure
 web: deps
 	@cmake --preset web >/dev/null
 	@cmake --build --preset web
+
+# The site's figures in headless Chromium (bench/web.mjs, about two minutes).
+bench-web: web
+	tests/web/run.sh build-web/site build/web-tests bench/web.mjs
 
 WEB_PORT ?= 8000
 web-run: web

@@ -27,9 +27,16 @@ export function serveSite(folder, port = 0) {
       const info = await stat(file);
       if (!info.isFile()) throw new Error('not a file');
       const ext = extname(file);
+      const modified = info.mtime.toUTCString();
+      // A browser revalidating what it has gets no body again, as from any static host.
+      if (req.headers['if-modified-since'] === modified) {
+        res.writeHead(304, { 'Last-Modified': modified, 'Cache-Control': 'no-cache' });
+        res.end();
+        return;
+      }
       let body = await readFile(file);
       const headers = { 'Content-Type': TYPES[ext] || 'application/octet-stream', 'Cache-Control': 'no-cache',
-                        'Last-Modified': info.mtime.toUTCString() };
+                        'Last-Modified': modified };
       if (!COMPRESSED.has(ext) && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
         body = gzipSync(body, { level: 9 });
         headers['Content-Encoding'] = 'gzip';

@@ -345,6 +345,22 @@ test('a stored record shows at the game start; Reset Hiscores from the menu is k
   await context.close();
 });
 
+test('a missing Start.wav: the sound-folder box, "SoundMode" -1, and the end', async () => {
+  const context = await browser.newContext();
+  await context.route('**/SOUND/Start.wav', (route) => route.fulfill({ status: 404, body: 'Not found' }));
+  const { page } = await open({ context });
+  await page.selectOption('#CB_Sound', { label: 'DirectSound' });
+  await page.click('#Puls_Play');
+  await page.waitForSelector('#boxes .modal');
+  assert.equal(await page.textContent('#boxes .caption'), 'Error');
+  assert.match(await page.textContent('#boxes .modal'), /Sound folder unproperly installed\. Read instructions then reinstall\./);
+  assert.equal(await page.isHidden('#Form1'), true, 'the handheld never shows');
+  await page.click('#boxes .modal button');
+  await page.waitForSelector('#ended:not([hidden])');
+  assert.equal(await stored(page, 'SoundMode'), -1);
+  await context.close();
+});
+
 test('settings damaged by hand are read as the desktop reads them', async () => {
   const context = await browser.newContext();
   await context.addInitScript(({ key, text }) => localStorage.setItem(key, text),
