@@ -6,7 +6,9 @@ namespace bw {
 
 namespace {
 
-std::size_t slot(PadInput input) { return static_cast<std::size_t>(input); }
+std::size_t slot(PadInput input) {
+    return static_cast<std::size_t>(input);
+}
 
 }  // namespace
 
@@ -29,7 +31,8 @@ PadActions::Action PadActions::actionOf(PadInput input) {
 }
 
 std::bitset<kPadInputCount>& PadActions::heldBy(int pad) {
-    const auto it = std::find_if(held_.begin(), held_.end(), [pad](const Held& h) { return h.pad == pad; });
+    const auto it =
+        std::find_if(held_.begin(), held_.end(), [pad](const Held& h) { return h.pad == pad; });
     if (it != held_.end()) return it->inputs;
     return held_.emplace_back(Held{pad, {}}).inputs;
 }

@@ -11,8 +11,16 @@ namespace bw {
 
 // The controls of the window that take the pointer, topmost first.
 enum class Control {
-    Im_BaseTop, Puls_Set, Puls_Time, Puls_GameA, Puls_GameB, Puls_Fire, Puls_Fire2, Puls_Left,
-    Puls_Right, Im_Base,
+    Im_BaseTop,
+    Puls_Set,
+    Puls_Time,
+    Puls_GameA,
+    Puls_GameB,
+    Puls_Fire,
+    Puls_Fire2,
+    Puls_Left,
+    Puls_Right,
+    Im_Base,
 };
 
 Rect RectOf(Control c);

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/region_data.h"
-
 #include "core/random.h"
 #include "core/wall_clock.h"
 #include "game/self_check.h"
@@ -39,9 +38,8 @@ struct Program {
           launcher(handheld, driver, page),
           pads(handheld, driver) {
         if (selfCheck) driver.SetSelfCheck([this] { CheckInvariants(handheld); });
-        driver.SetErrorShower([this](const char* message) {
-            page.ShowError(kApplicationTitle, message, {});
-        });
+        driver.SetErrorShower(
+            [this](const char* message) { page.ShowError(kApplicationTitle, message, {}); });
         driver.SetAfterRun([this] { page.Flush(); });
         page.SetOnEnd([this] { driver.Stop(); });
     }
@@ -84,7 +82,9 @@ void playClick() {
     dispatch([] { program->launcher.Puls_PlayClick(); });
 }
 void linkClick(int which) {
-    dispatch([which] { which == 0 ? program->launcher.La_HttpClick() : program->launcher.La_EmailClick(); });
+    dispatch([which] {
+        which == 0 ? program->launcher.La_HttpClick() : program->launcher.La_EmailClick();
+    });
 }
 void menuCommand(int row) {
     if (row < 0 || row >= int(kMenu.size()) || !kMenu[row].enabled || !kMenu[row].command) return;
@@ -127,7 +127,9 @@ void pointerUp(int button, bool anyHeld) {
 void menuOpened() {
     if (program) program->page.MenuOpened();
 }
-bool touchDown(int id, int x, int y) { return program && program->page.TouchDown(id, x, y); }
+bool touchDown(int id, int x, int y) {
+    return program && program->page.TouchDown(id, x, y);
+}
 void touchUp(int id) {
     if (program) program->page.TouchUp(id);
 }
@@ -148,7 +150,8 @@ emscripten::val outline(const std::string& bytes) {
             // The stored bound reaches one column past the window's right edge.
             const int right = std::min(r.right, kWindowRect.width);
             emscripten::val rect = emscripten::val::array();
-            for (int v : {r.left, r.top, right - r.left, r.bottom - r.top}) rect.call<void>("push", v);
+            for (int v : {r.left, r.top, right - r.left, r.bottom - r.top})
+                rect.call<void>("push", v);
             rects.call<void>("push", rect);
         }
     } catch (const std::runtime_error& e) {
@@ -181,9 +184,9 @@ emscripten::val hover(int x, int y) {
     const Control c = program ? ControlAt(program->handheld.panel, x, y) : Control::Im_Base;
     const char* hint = HintOf(c);
     out.set("hint", std::string(hint ? hint : ""));
-    out.set("cursor", std::string(IsGameOrTime(c) ? "pointer"
+    out.set("cursor", std::string(IsGameOrTime(c)                                     ? "pointer"
                                   : c == Control::Im_Base || c == Control::Im_BaseTop ? "default"
-                                                                                       : "help"));
+                                                                                      : "help"));
     return out;
 }
 

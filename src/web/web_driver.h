@@ -41,7 +41,7 @@ class WebDriver final : public Dispatcher {
     long timeout_ = 0;  // the armed setTimeout, 0 for none
     std::optional<Millis> armedFor_;
     bool stopped_ = false;
-    int depth_ = 0;     // Dispatch calls in progress (a handler may dispatch again)
+    int depth_ = 0;  // Dispatch calls in progress (a handler may dispatch again)
     std::function<void()> selfCheck_;
     std::function<void(const char*)> showError_;
     std::function<void()> afterRun_;

@@ -57,22 +57,34 @@ WebPage::WebPage(Handheld& handheld, Dispatcher& dispatcher)
     invalidate(kWindowRect);  // the first paint draws everything
 }
 
-WebPage::~WebPage() { handheld_.panel.SetObserver(nullptr); }
+WebPage::~WebPage() {
+    handheld_.panel.SetObserver(nullptr);
+}
 
-void WebPage::SelectSoundEntry(int index) { bw_page_select_sound(index); }
+void WebPage::SelectSoundEntry(int index) {
+    bw_page_select_sound(index);
+}
 
-void WebPage::SetPlayEnabled(bool enabled) { bw_page_set_play_enabled(enabled); }
+void WebPage::SetPlayEnabled(bool enabled) {
+    bw_page_set_play_enabled(enabled);
+}
 
 void WebPage::ShowWindow(ShellWindow window) {
     bw_page_show(static_cast<int>(window));
     if (window == ShellWindow::Handheld) Flush();  // its first paint comes with it
 }
 
-void WebPage::HideWindow(ShellWindow window) { bw_page_hide(static_cast<int>(window)); }
+void WebPage::HideWindow(ShellWindow window) {
+    bw_page_hide(static_cast<int>(window));
+}
 
-Extent WebPage::ScreenSize() const { return {bw_page_viewport_width(), bw_page_viewport_height()}; }
+Extent WebPage::ScreenSize() const {
+    return {bw_page_viewport_width(), bw_page_viewport_height()};
+}
 
-Extent WebPage::HandheldSize() const { return {bw_page_handheld_width(), bw_page_handheld_height()}; }
+Extent WebPage::HandheldSize() const {
+    return {bw_page_handheld_width(), bw_page_handheld_height()};
+}
 
 void WebPage::PlaceHandheld(Position topLeft) {
     placed_ = true;
@@ -111,11 +123,17 @@ void WebPage::BoxClosed(int id) {
     if (closed) closed();
 }
 
-void WebPage::Beep() { bw_page_beep(); }
+void WebPage::Beep() {
+    bw_page_beep();
+}
 
-void WebPage::OpenDocument(const std::string& fileName) { bw_page_open_document(fileName.c_str()); }
+void WebPage::OpenDocument(const std::string& fileName) {
+    bw_page_open_document(fileName.c_str());
+}
 
-void WebPage::OpenLink(const std::string& url) { bw_page_open_link(url.c_str()); }
+void WebPage::OpenLink(const std::string& url) {
+    bw_page_open_link(url.c_str());
+}
 
 void WebPage::EndProgram(int status) {
     if (ended_) return;
@@ -235,9 +253,13 @@ void WebPage::TouchUp(int id) {
     dispatcher_.Dispatch([&] { handheld_.FormKeyUp(key); });
 }
 
-void WebPage::SegmentChanged(Seg s) { invalidate(Info(s).rect); }
+void WebPage::SegmentChanged(Seg s) {
+    invalidate(Info(s).rect);
+}
 
-void WebPage::ButtonChanged(Button b) { invalidate(Info(b).rect); }
+void WebPage::ButtonChanged(Button b) {
+    invalidate(Info(b).rect);
+}
 
 void WebPage::invalidate(const Rect& r) {
     if (!covered(dirty_, r)) dirty_.push_back(r);
@@ -252,8 +274,8 @@ void WebPage::Flush() {
         const std::vector<Drawn> drawn = PicturesIn(handheld_.panel, clip);
         ops.insert(ops.end(), {clip.left, clip.top, clip.width, clip.height, int(drawn.size())});
         for (const Drawn& d : drawn)
-            ops.insert(ops.end(), {int(d.kind), d.index, d.picture, d.at.left, d.at.top,
-                                   d.at.width, d.at.height});
+            ops.insert(ops.end(), {int(d.kind), d.index, d.picture, d.at.left, d.at.top, d.at.width,
+                                   d.at.height});
     }
     dirty_.clear();
     bw_page_paint(ops.data(), int(ops.size()));

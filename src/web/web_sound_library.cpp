@@ -9,8 +9,12 @@ namespace bw {
 namespace {
 
 // A sample handle carries the page's number for its buffer; 0 is none.
-Sample handleOf(int id) { return reinterpret_cast<Sample>(static_cast<std::uintptr_t>(id)); }
-int idOf(Sample s) { return static_cast<int>(reinterpret_cast<std::uintptr_t>(s)); }
+Sample handleOf(int id) {
+    return reinterpret_cast<Sample>(static_cast<std::uintptr_t>(id));
+}
+int idOf(Sample s) {
+    return static_cast<int>(reinterpret_cast<std::uintptr_t>(s));
+}
 
 // clang-format off
 EM_JS(int, bw_sound_open, (int mixrate), { return Module.page.sound.open(mixrate) ? 1 : 0; });
@@ -22,10 +26,14 @@ EM_JS(void, bw_sound_close, (), { Module.page.sound.close(); });
 
 }  // namespace
 
-bool WebSoundLibrary::FSOUND_Init(int mixrate, int, unsigned) { return bw_sound_open(mixrate) != 0; }
+bool WebSoundLibrary::FSOUND_Init(int mixrate, int, unsigned) {
+    return bw_sound_open(mixrate) != 0;
+}
 
 // Web Audio has one output: both of the launcher's sound modes play through it.
-bool WebSoundLibrary::FSOUND_SetOutput(int) { return true; }
+bool WebSoundLibrary::FSOUND_SetOutput(int) {
+    return true;
+}
 
 Sample WebSoundLibrary::FSOUND_Sample_Load(int, const char* name, unsigned, int) {
     return handleOf(bw_sound_load(name));
@@ -40,6 +48,8 @@ void WebSoundLibrary::FSOUND_Sample_Free(Sample sample) {
     if (sample) bw_sound_free(idOf(sample));
 }
 
-void WebSoundLibrary::FSOUND_Close() { bw_sound_close(); }
+void WebSoundLibrary::FSOUND_Close() {
+    bw_sound_close();
+}
 
 }  // namespace bw

@@ -2,7 +2,6 @@
 
 #include <emscripten/emscripten.h>
 
-
 namespace bw {
 
 namespace {
@@ -20,7 +19,9 @@ void keep(const std::string& text) {
 
 }  // namespace
 
-WebSettingsStore::WebSettingsStore(std::string text) { make(std::move(text)); }
+WebSettingsStore::WebSettingsStore(std::string text) {
+    make(std::move(text));
+}
 
 void WebSettingsStore::make(std::string text) {
     text_ = std::make_unique<TextSettingsStore>(std::move(text), keep);
@@ -48,6 +49,8 @@ void WebSettingsStore::WriteInteger(const std::string& section, const std::strin
     }
 }
 
-void WebSettingsStore::StorageChanged(std::string text) { make(std::move(text)); }
+void WebSettingsStore::StorageChanged(std::string text) {
+    make(std::move(text));
+}
 
 }  // namespace bw
