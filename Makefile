@@ -1,11 +1,12 @@
 # Quick start: `make run` builds and starts the simulator, `make test` builds and runs every test.
 # `make install [PREFIX=/usr/local]`, `make uninstall`, `make package` (a Debian package in build/).
 # `make bench` measures the whole program (bench/run, about a quarter of an hour).
+# `make web` builds the site into build-web/site/, `make web-run` serves it on 127.0.0.1.
 PRESET ?= default
 BUILD  ?= build
 PREFIX ?= /usr/local
 
-.PHONY: run test soak bench deps configure install uninstall package clean
+.PHONY: run test soak bench deps configure install uninstall package clean web web-run bench-web
 
 deps:
 	@tools/install-deps.sh
@@ -17,7 +18,7 @@ run: configure
 	@cmake --build --preset $(PRESET) --target brindlewick
 	cd data && ../$(BUILD)/brindlewick
 
-test: configure
+test: configure web
 	@cmake --build --preset $(PRESET)
 	ctest --preset $(PRESET)
 
@@ -40,6 +41,18 @@ package: configure
 
 bench: configure
 	bench/run
+
+web: deps
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web
+
+# The site's figures in headless Chromium (bench/web.mjs, about two minutes).
+bench-web: web
+	tests/web/run.sh build-web/site build/web-tests bench/web.mjs
+
+WEB_PORT ?= 8000
+web-run: web
+	node tools/serve-site.mjs build-web/site $(WEB_PORT)
 
 clean:
 	rm -rf build build-*

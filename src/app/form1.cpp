@@ -42,43 +42,6 @@ std::uint16_t keyCodeOf(int qtKey) {
     }
 }
 
-std::optional<Button> pictureOf(Control c) {
-    switch (c) {
-        case Control::Puls_Time: return Button::Puls_Time;
-        case Control::Puls_GameA: return Button::Puls_GameA;
-        case Control::Puls_GameB: return Button::Puls_GameB;
-        case Control::Puls_Fire: return Button::Puls_Fire;
-        case Control::Puls_Fire2: return Button::Puls_Fire2;
-        case Control::Puls_Left: return Button::Puls_Left;
-        case Control::Puls_Right: return Button::Puls_Right;
-        default: return std::nullopt;
-    }
-}
-
-bool isGameOrTime(Control c) {
-    return c == Control::Puls_GameA || c == Control::Puls_GameB || c == Control::Puls_Time;
-}
-
-const char* hintOf(Control c) {
-    switch (c) {
-        case Control::Puls_GameA: return "Click to start Game A";
-        case Control::Puls_GameB: return "Click to start Game B";
-        case Control::Puls_Time: return "Click to shift through time modes";
-        case Control::Puls_Left: return "Press left arrow key to move left";
-        case Control::Puls_Right: return "Press right arrow key to move right";
-        case Control::Puls_Fire:
-        case Control::Puls_Fire2: return "Press 'CTRL' or 'ALT' key to shoot";
-        case Control::Puls_Set: return "Button disabled";
-        default: return nullptr;
-    }
-}
-
-constexpr Control kTopmostFirst[] = {
-    Control::Im_BaseTop, Control::Puls_Set,  Control::Puls_Time,  Control::Puls_GameA,
-    Control::Puls_GameB, Control::Puls_Fire, Control::Puls_Fire2, Control::Puls_Left,
-    Control::Puls_Right, Control::Im_Base,
-};
-
 }  // namespace
 
 Form1::Form1(Handheld& handheld, Dispatcher& dispatcher, Pictures pictures, const QRegion& shape)
@@ -118,23 +81,9 @@ void Form1::SetPopupMenu(QMenu* menu) {
     addActions(menu->actions());
 }
 
-QRect Form1::RectOf(Control c) {
-    if (const auto b = pictureOf(c)) return toQRect(Info(*b).rect);
-    switch (c) {
-        case Control::Im_BaseTop: return toQRect(kDisplayRect);
-        case Control::Puls_Set: return toQRect(kSetButtonRect);
-        default: return toQRect(kWindowRect);
-    }
-}
+QRect Form1::RectOf(Control c) { return toQRect(bw::RectOf(c)); }
 
-Control Form1::ControlAt(QPoint p) const {
-    for (Control c : kTopmostFirst) {
-        const auto picture = pictureOf(c);
-        if (picture && !handheld_.panel.Shown(*picture)) continue;  // hidden: not there
-        if (RectOf(c).contains(p)) return c;
-    }
-    return Control::Im_Base;
-}
+Control Form1::ControlAt(QPoint p) const { return bw::ControlAt(handheld_.panel, p.x(), p.y()); }
 
 qint64 Form1::TakePaintedArea() { return std::exchange(paintedArea_, 0); }
 
@@ -158,18 +107,15 @@ void Form1::paintEvent(QPaintEvent* event) {
     if (testAttribute(Qt::WA_TranslucentBackground)) p.setClipRegion(shape_);
     // The body may be drawn for a larger scale: its source rectangle is in its own pixels.
     const qreal ratio = pictures_.base.devicePixelRatio();
-    p.drawImage(QRectF(clip), pictures_.base,
-                QRectF(QPointF(clip.topLeft()) * ratio, QSizeF(clip.size()) * ratio));
-    for (std::size_t i = 0; i < kButtonCount; ++i) {
-        const QRect r = toQRect(kButtons[i].rect);
-        if (handheld_.panel.Shown(Button(i)) && r.intersects(clip))
-            p.drawImage(r.topLeft(), pictures_.buttons[i]);
-    }
-    for (std::size_t i = 0; i < kSegmentCount; ++i) {
-        const Seg s = SegAt(i);
-        if (IsGlyphSource(s) || !handheld_.panel.Shows(s)) continue;
-        const QRect r = toQRect(kSegments[i].rect);
-        if (r.intersects(clip)) p.drawImage(r.topLeft(), pictures_.segments[Index(*handheld_.panel.Picture(s))]);
+    for (const Drawn& d : PicturesIn(handheld_.panel, {clip.x(), clip.y(), clip.width(), clip.height()})) {
+        switch (d.kind) {
+            case Drawn::Kind::Body:
+                p.drawImage(QRectF(clip), pictures_.base,
+                            QRectF(QPointF(clip.topLeft()) * ratio, QSizeF(clip.size()) * ratio));
+                break;
+            case Drawn::Kind::Button: p.drawImage(d.at.left, d.at.top, pictures_.buttons[d.index]); break;
+            case Drawn::Kind::Segment: p.drawImage(d.at.left, d.at.top, pictures_.segments[d.picture]); break;
+        }
     }
 }
 
@@ -198,7 +144,7 @@ void Form1::mousePressEvent(QMouseEvent* event) {
     });
     // The compositor drags the window itself and keeps the pointer until the drop, so no
     // move or release of this press reaches the window.
-    if (*button == MouseButton::Left && !isGameOrTime(c) && startCompositorMove()) pressed_.reset();
+    if (*button == MouseButton::Left && !IsGameOrTime(c) && startCompositorMove()) pressed_.reset();
 }
 
 bool Form1::startCompositorMove() {
@@ -223,7 +169,7 @@ void Form1::mouseReleaseEvent(QMouseEvent* event) {
 
 void Form1::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
-    if (pressed_ && !isGameOrTime(*pressed_)) Im_BaseMouseMove(*pressed_, pos, event->buttons());
+    if (pressed_ && !IsGameOrTime(*pressed_)) Im_BaseMouseMove(*pressed_, pos, event->buttons());
     if (!pressed_) updateCursor(pos);
 }
 
@@ -245,7 +191,7 @@ void Form1::Im_BaseMouseMove(Control sender, QPoint windowPos, Qt::MouseButtons 
 
 void Form1::updateCursor(QPoint p) {
     const Control c = ControlAt(p);
-    if (isGameOrTime(c))
+    if (IsGameOrTime(c))
         setCursor(Qt::PointingHandCursor);
     else if (c == Control::Im_Base || c == Control::Im_BaseTop)
         unsetCursor();
@@ -256,7 +202,7 @@ void Form1::updateCursor(QPoint p) {
 bool Form1::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        const char* hint = hintOf(ControlAt(help->pos()));
+        const char* hint = HintOf(ControlAt(help->pos()));
         if (hint)
             QToolTip::showText(help->globalPos(), QString::fromUtf8(hint), this,
                                RectOf(ControlAt(help->pos())));

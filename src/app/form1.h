@@ -9,15 +9,10 @@
 
 #include "app/pictures.h"
 #include "game/handheld.h"
+#include "panel/controls.h"
 #include "core/dispatcher.h"
 
 namespace bw {
-
-// The controls of the window that take the pointer, topmost first.
-enum class Control {
-    Im_BaseTop, Puls_Set, Puls_Time, Puls_GameA, Puls_GameB, Puls_Fire, Puls_Fire2, Puls_Left,
-    Puls_Right, Im_Base,
-};
 
 class Form1 final : public QWidget, private PanelObserver {
     Q_OBJECT

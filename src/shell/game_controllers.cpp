@@ -2,7 +2,6 @@
 
 #include <QtGlobal>
 #include <algorithm>
-#include <bitset>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -17,16 +16,6 @@ namespace bw {
 using sdl::Sdl;
 
 namespace {
-
-// The left stick acts past half-way and lets go once back inside three eighths, so that a
-// stick held near half-way does not chatter between press and release.
-constexpr int kStickPress = 16384;
-constexpr int kStickRelease = 12288;
-
-template <class Enum>
-std::size_t slot(Enum e) {
-    return static_cast<std::size_t>(e);
-}
 
 // A device names itself: keep its name from writing control sequences to a terminal. Every
 // control character, C0, DEL and C1 (U+0080 to U+009F), and every byte that is not part of
@@ -69,26 +58,10 @@ std::string printable(const char* name) {
 struct GameControllers::Pad {
     SDL_GameController* handle = nullptr;
     SDL_JoystickID id = -1;
-    std::bitset<kInputCount> held;
 };
 
-GameControllers::Action GameControllers::actionOf(Input input) {
-    switch (input) {
-        case Input::DpadLeft:
-        case Input::StickLeft: return Action::Left;
-        case Input::DpadRight:
-        case Input::StickRight: return Action::Right;
-        case Input::South: return Action::Ctrl;
-        case Input::East: return Action::Alt;
-        case Input::Start: return Action::GameA;
-        case Input::Back: return Action::GameB;
-        case Input::North: return Action::Time;
-    }
-    return Action::Time;
-}
-
 GameControllers::GameControllers(Handheld& handheld, Dispatcher& dispatcher, const QWidget& window)
-    : handheld_(handheld), dispatcher_(dispatcher), window_(window) {
+    : actions_(handheld, dispatcher), window_(window) {
     timer_.setInterval(kPollMs);
     connect(&timer_, &QTimer::timeout, this, &GameControllers::Poll);
 }
@@ -169,14 +142,14 @@ void GameControllers::open(int deviceIndex) {
         return;
     }
     if (SDL_GameController* handle = api.SDL_GameControllerOpen(deviceIndex))
-        pads_.push_back({handle, id, {}});
+        pads_.push_back({handle, id});
 }
 
 void GameControllers::close(int instanceId) {
     ignored_.erase(instanceId);
     // A controller pulled out mid-press leaves nothing held down. SDL lets go of its
     // buttons and stick first; this keeps the count of holds right whatever it sends.
-    for (std::size_t i = 0; i < kInputCount; ++i) release(instanceId, Input(i));
+    if (find(instanceId)) actions_.Remove(instanceId);
     // The releases' handlers may have run the event loop, which may have closed it already.
     const auto it = std::find_if(pads_.begin(), pads_.end(),
                                  [instanceId](const Pad& p) { return p.id == instanceId; });
@@ -217,70 +190,27 @@ void GameControllers::updatePolling() {
 }
 
 void GameControllers::button(int instanceId, int sdlButton, bool down) {
-    std::optional<Input> input;
+    if (!find(instanceId)) return;
+    std::optional<PadInput> input;
     switch (sdlButton) {
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: input = Input::DpadLeft; break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: input = Input::DpadRight; break;
-        case SDL_CONTROLLER_BUTTON_A: input = Input::South; break;
-        case SDL_CONTROLLER_BUTTON_B: input = Input::East; break;
-        case SDL_CONTROLLER_BUTTON_START: input = Input::Start; break;
-        case SDL_CONTROLLER_BUTTON_BACK: input = Input::Back; break;
-        case SDL_CONTROLLER_BUTTON_Y: input = Input::North; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: input = PadInput::DpadLeft; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: input = PadInput::DpadRight; break;
+        case SDL_CONTROLLER_BUTTON_A: input = PadInput::South; break;
+        case SDL_CONTROLLER_BUTTON_B: input = PadInput::East; break;
+        case SDL_CONTROLLER_BUTTON_START: input = PadInput::Start; break;
+        case SDL_CONTROLLER_BUTTON_BACK: input = PadInput::Back; break;
+        case SDL_CONTROLLER_BUTTON_Y: input = PadInput::North; break;
         default: return;
     }
-    down ? press(instanceId, *input) : release(instanceId, *input);
+    // The pad is looked up afresh for each input and not touched after the handler: a
+    // handler that shows a message box runs the event loop, whose poll may open or close
+    // controllers meanwhile.
+    down ? actions_.Press(instanceId, *input, window_.isActiveWindow())
+         : actions_.Release(instanceId, *input);
 }
 
 void GameControllers::stick(int instanceId, int value) {
-    if (value > -kStickRelease) release(instanceId, Input::StickLeft);
-    if (value < kStickRelease) release(instanceId, Input::StickRight);
-    if (value < -kStickPress) press(instanceId, Input::StickLeft);
-    if (value > kStickPress) press(instanceId, Input::StickRight);
-}
-
-// A press counts only while the handheld's window is active, as a key would reach it; a
-// release always passes, so that every press that acted is matched. The pad is looked up
-// afresh each time and not touched after the handler: a handler that shows a message box
-// runs the event loop, whose poll may open or close controllers meanwhile.
-void GameControllers::press(int instanceId, Input input) {
-    Pad* pad = find(instanceId);
-    if (!pad || pad->held[slot(input)] || !window_.isActiveWindow()) return;
-    pad->held[slot(input)] = true;
-    if (holds_[slot(actionOf(input))]++ == 0) act(actionOf(input), true);
-}
-
-void GameControllers::release(int instanceId, Input input) {
-    Pad* pad = find(instanceId);
-    if (!pad || !pad->held[slot(input)]) return;
-    pad->held[slot(input)] = false;
-    if (--holds_[slot(actionOf(input))] == 0) act(actionOf(input), false);
-}
-
-void GameControllers::act(Action action, bool down) {
-    Handheld& h = handheld_;
-    const auto key = [&h, down](std::uint16_t code) {
-        down ? h.FormKeyDown(code) : h.FormKeyUp(code);
-    };
-    dispatcher_.Dispatch([&] {
-        switch (action) {
-            case Action::Left: key(kKeyLeft); break;
-            case Action::Right: key(kKeyRight); break;
-            case Action::Ctrl: key(kKeyCtrl); break;
-            case Action::Alt: key(kKeyAlt); break;
-            case Action::GameA:
-                down ? h.Puls_GameAMouseDown(MouseButton::Left)
-                     : h.Puls_GameAMouseUp(MouseButton::Left);
-                break;
-            case Action::GameB:
-                down ? h.Puls_GameBMouseDown(MouseButton::Left)
-                     : h.Puls_GameBMouseUp(MouseButton::Left);
-                break;
-            case Action::Time:
-                down ? h.Puls_TimeMouseDown(MouseButton::Left)
-                     : h.Puls_TimeMouseUp(MouseButton::Left);
-                break;
-        }
-    });
+    if (find(instanceId)) actions_.Stick(instanceId, value, window_.isActiveWindow());
 }
 
 }  // namespace bw

@@ -19,6 +19,7 @@
 
 #include "game/handheld.h"
 #include "core/dispatcher.h"
+#include "launcher/pad_actions.h"
 #include "shell/joystick_watch.h"
 
 namespace bw {
@@ -49,23 +50,8 @@ class GameControllers final : public QObject {
     bool Polling() const { return timer_.isActive(); }
 
   private:
-    enum class Input {
-        DpadLeft,
-        DpadRight,
-        South,
-        East,
-        Start,
-        Back,
-        North,
-        StickLeft,
-        StickRight
-    };
-    static constexpr std::size_t kInputCount = 9;
-    enum class Action { Left, Right, Ctrl, Alt, GameA, GameB, Time };
-    static constexpr std::size_t kActionCount = 7;
     struct Pad;
 
-    static Action actionOf(Input input);
     static void tellUnavailable(const char* why);
     bool startSdl();
     void openAll();
@@ -74,13 +60,9 @@ class GameControllers final : public QObject {
     Pad* find(int instanceId);
     void button(int instanceId, int sdlButton, bool down);
     void stick(int instanceId, int value);
-    void press(int instanceId, Input input);
-    void release(int instanceId, Input input);
-    void act(Action action, bool down);
     void updatePolling();
 
-    Handheld& handheld_;
-    Dispatcher& dispatcher_;
+    PadActions actions_;
     const QWidget& window_;
     std::unique_ptr<JoystickWatch> watch_;
     QTimer timer_;
@@ -88,7 +70,6 @@ class GameControllers final : public QObject {
     bool sdlStarted_ = false;
     std::vector<Pad> pads_;
     std::set<int> ignored_;                  // instance ids of controllers with no mapping
-    std::array<int, kActionCount> holds_{};  // inputs holding each action down, all pads
 };
 
 }  // namespace bw

@@ -1,0 +1,430 @@
+// The site in a real browser: Debian's Chromium, headless, driven by playwright-core. The
+// canvas's pixels are read against the pictures, as the desktop's e2e tests read the window.
+// The game's own tables are tested natively; here the page's side: what it shows, what it
+// takes as input, what it keeps, what it plays, and that it works offline.
+// Run through tests/web/run.sh (BW_SITE, BW_NODE_MODULES).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { pathToFileURL, fileURLToPath } from 'node:url';
+import { serveSite } from '../../tools/serve-site.mjs';
+
+const { chromium } = await import(pathToFileURL(join(process.env.BW_NODE_MODULES, 'playwright-core', 'index.mjs')));
+const root = fileURLToPath(new URL('../..', import.meta.url));
+
+// Every segment and button picture with its place, from the layout table.
+const layoutText = readFileSync(join(root, 'src/panel/layout.h'), 'utf8');
+const place = {};
+for (const m of layoutText.matchAll(/X\((\w+), (\d+), (\d+), (\d+), (\d+)/g))
+  place[m[1]] = { x: +m[2], y: +m[3], w: +m[4], h: +m[5] };
+place.Im_Base = { x: 0, y: 0, w: 540, h: 358 };
+const STORAGE_KEY = 'brindlewick.settings';
+// Each sound's length in frames (16-bit mono), which tells its buffer apart.
+const WAV_FRAMES = Object.fromEntries(['Start', 'Shoot', 'Enemy', 'Miss', 'Over'].map((n) => {
+  const bytes = readFileSync(join(root, 'data/SOUND', `${n}.wav`));
+  return [n, bytes.readUInt32LE(bytes.indexOf('data') + 4) / 2];
+}));
+
+let site, browser;
+before(async () => {
+  site = await serveSite(process.env.BW_SITE);
+  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
+  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args });
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+// A fresh profile (empty storage, no service worker) unless told otherwise.
+async function open({ dpr = 1, touch = false, width = 1000, height = 700, context = null, query = '?selfcheck&no-sw' } = {}) {
+  const ctx = context || await browser.newContext({ viewport: { width, height }, deviceScaleFactor: dpr, hasTouch: touch, isMobile: touch });
+  await ctx.addInitScript(() => {
+    // Every buffer source started, by the length of its buffer: each sound call that
+    // reaches Web Audio.
+    window.bwStarted = [];
+    const start = AudioBufferSourceNode.prototype.start;
+    AudioBufferSourceNode.prototype.start = function (...a) {
+      window.bwStarted.push(this.buffer ? this.buffer.length : -1);
+      return start.apply(this, a);
+    };
+  });
+  const page = await ctx.newPage();
+  page.bwErrors = [];
+  page.on('pageerror', (e) => page.bwErrors.push(e.message));
+  if (process.env.BW_DEBUG) page.on('console', (m) => console.log('console:', m.text()));
+  if (process.env.BW_DEBUG) page.on('requestfailed', (r) => console.log('failed:', r.url()));
+  await page.goto(site.url + query);
+  await page.waitForSelector('#launcher:not([hidden])');
+  return { ctx, page };
+}
+
+async function play(page, entry = 'Windows MM', { notice = true } = {}) {
+  await page.selectOption('#CB_Sound', { label: entry });
+  await page.click('#Puls_Play');
+  await page.waitForSelector('#Form1:not([hidden])');
+  if (notice) {
+    await page.waitForSelector('#boxes .modal');
+    await page.click('#boxes .modal button');
+  }
+  await picturesDrawn(page);
+}
+
+const picturesDrawn = (page) => page.waitForFunction(() => {
+  const c = document.getElementById('Form1');
+  return c.width > 0 && c.getContext('2d').getImageData(c.width >> 1, c.height - 5, 1, 1).data[3] === 255;
+});
+
+// How much of a segment shows: the share of its picture's black pixels that are black on
+// the canvas, checking each as a block of N x N device pixels. `picture` is the segment
+// whose picture is looked for (a readout cell shows a glyph's).
+function segmentShown(page, name, picture = name) {
+  return page.evaluate(async ({ at, picture }) => {
+    const c = document.getElementById('Form1');
+    const n = c.width / 540;
+    const img = new Image();
+    img.src = `pictures/${picture}.bmp`;
+    await img.decode();
+    const probe = new OffscreenCanvas(img.width, img.height).getContext('2d');
+    probe.drawImage(img, 0, 0);
+    const bits = probe.getImageData(0, 0, img.width, img.height).data;
+    const seen = c.getContext('2d').getImageData(at.x * n, at.y * n, img.width * n, img.height * n).data;
+    let black = 0, lit = 0;
+    for (let y = 0; y < img.height; ++y)
+      for (let x = 0; x < img.width; ++x) {
+        if (bits[(y * img.width + x) * 4] > 127) continue;
+        ++black;
+        let all = true;
+        for (let dy = 0; dy < n; ++dy)
+          for (let dx = 0; dx < n; ++dx) {
+            const p = ((y * n + dy) * img.width * n + x * n + dx) * 4;
+            if (seen[p] + seen[p + 1] + seen[p + 2] > 30) all = false;
+          }
+        if (all) ++lit;
+      }
+    return lit / black;
+  }, { at: place[name], picture });
+}
+const lit = async (page, name, picture) => (await segmentShown(page, name, picture)) > 0.99;
+const dark = async (page, name, picture) => (await segmentShown(page, name, picture)) < 0.3;
+const waitLit = (page, name, timeout = 5000) => waitFor(() => lit(page, name), timeout, `${name} lit`);
+
+async function waitFor(check, timeout, what) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    if (await check()) return;
+    if (Date.now() > end) assert.fail(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+// Whether a button's picture is drawn (at rest) rather than the body beneath (pressed).
+function buttonShown(page, name) {
+  return page.evaluate(async ({ name, at }) => {
+    const c = document.getElementById('Form1');
+    const n = c.width / 540;
+    const img = new Image();
+    img.src = `pictures/${name}${n === 1 ? '' : `@${n}x`}.jpg`;
+    await img.decode();
+    const probe = new OffscreenCanvas(img.width, img.height).getContext('2d');
+    probe.drawImage(img, 0, 0);
+    const want = probe.getImageData(0, 0, img.width, img.height).data;
+    const seen = c.getContext('2d').getImageData(at.x * n, at.y * n, img.width, img.height).data;
+    let same = 0;
+    for (let i = 0; i < want.length; i += 4)
+      if (Math.abs(want[i] - seen[i]) + Math.abs(want[i + 1] - seen[i + 1]) + Math.abs(want[i + 2] - seen[i + 2]) < 12) ++same;
+    return same / (want.length / 4) > 0.95;
+  }, { name, at: place[name] });
+}
+
+// A point of the handheld in the page's coordinates (the middle of a control).
+async function pointOf(page, name) {
+  const r = await page.locator('#Form1').boundingBox();
+  const at = place[name];
+  return { x: r.x + ((at.x + at.w / 2) * r.width) / 540, y: r.y + ((at.y + at.h / 2) * r.height) / 358 };
+}
+async function clickControl(page, name) {
+  const p = await pointOf(page, name);
+  await page.mouse.move(p.x, p.y);
+  await page.mouse.down();
+  await page.mouse.up();
+}
+const settings = (page) => page.evaluate((k) => localStorage.getItem(k), STORAGE_KEY);
+const stored = async (page, name) => {
+  const m = (await settings(page) || '').match(new RegExp(`"${name}"="(-?\\d+)"`));
+  return m ? Number(m[1]) : undefined;
+};
+const regText = (values) => ['Windows Registry Editor Version 5.00', '',
+  '[HKEY_CURRENT_USER\\Software\\Quillmoss\\Brindlewick]',
+  ...Object.entries(values).map(([k, v]) => `"${k}"="${v}"`), ''].join('\r\n');
+
+// The player's lane: which of the three cats shows.
+async function playerLane(page) {
+  for (const lane of [1, 2, 3]) if (await lit(page, `Im_Omino${lane}`)) return lane;
+  return 0;
+}
+
+test('the launcher: texts, the sound list, PLAY disabled without a choice, real links', async () => {
+  const { ctx, page } = await open();
+  assert.equal(await page.textContent('#launcher-caption'), 'About Brindlewick...');
+  assert.equal(await page.textContent('#La_Version'), 'Version S3/1.00');
+  assert.deepEqual(await page.$$eval('#CB_Sound option', (o) => o.map((x) => x.textContent)),
+                   ['Windows MM', 'DirectSound', '(no sound)']);
+  assert.equal(await page.$eval('#CB_Sound', (s) => s.selectedIndex), -1);
+  assert.equal(await page.isDisabled('#Puls_Play'), true);
+  assert.match(await page.getAttribute('#La_Http', 'href'), /^http/);
+  assert.match(await page.getAttribute('#La_Email', 'href'), /^mailto:/);
+  // The launcher's picture is the one of the site, fully loaded.
+  assert.equal(await page.$eval('#Im_Piccina', (i) => i.complete && i.naturalWidth), 200);
+  await page.selectOption('#CB_Sound', { label: 'DirectSound' });
+  assert.equal(await page.isDisabled('#Puls_Play'), false);
+  assert.deepEqual(page.bwErrors, []);
+  await ctx.close();
+});
+
+test('PLAY at a device pixel ratio of 2: the notice once, the fully lit display in crisp blocks, the stored choice', async () => {
+  const { ctx, page } = await open({ dpr: 2, width: 1200, height: 800 });
+  await page.selectOption('#CB_Sound', { label: 'Windows MM' });
+  await page.click('#Puls_Play');
+  await page.waitForSelector('#boxes .modal');
+  assert.match(await page.textContent('#boxes .modal'), /This game lacks the instructions browser and box picture/);
+  assert.equal(await page.textContent('#boxes .caption'), 'Brindlewick (Orvane) Simulator');
+  await page.click('#boxes .modal button');
+  await picturesDrawn(page);
+  // 2400 x 1600 device pixels hold the handheld 4 times; the canvas is never resampled.
+  const size = await page.$eval('#Form1', (c) => [c.width, c.height, c.getBoundingClientRect().width]);
+  assert.deepEqual(size, [2160, 1432, 1080]);
+  for (const name of ['Im_GameA', 'Im_Time1', 'Im_Nemico2A', 'Im_Lingua3', 'Im_Omino1', 'Im_Sparo3D', 'Im_Miss1', 'Im_Occhio2'])
+    assert.ok(await lit(page, name), `${name} lit`);
+  for (const cell of ['Im_NumPos1', 'Im_NumPos2', 'Im_NumPos3', 'Im_NumPos4']) assert.ok(await lit(page, cell, 'Im_Num8'), cell);
+  assert.ok(await lit(page, 'Im_NumPos5', 'Im_Num8S'));
+  // Centred in the viewport.
+  const box = await page.locator('#Form1').boundingBox();
+  assert.deepEqual([box.x, box.y], [(1200 - 1080) / 2, (800 - 716) / 2]);
+  assert.equal(await stored(page, 'SoundMode'), 0);
+  assert.equal(await stored(page, 'FirstRun'), 1);
+
+  await page.reload();
+  await page.waitForSelector('#launcher:not([hidden])');
+  assert.equal(await page.$eval('#CB_Sound', (s) => s.selectedIndex), 0);
+  assert.equal(await page.isDisabled('#Puls_Play'), false);
+  await page.click('#Puls_Play');
+  await page.waitForSelector('#Form1:not([hidden])');
+  await page.waitForTimeout(300);
+  assert.equal(await page.$$eval('#boxes .modal', (b) => b.length), 0, 'no notice at the second start');
+  assert.deepEqual(page.bwErrors, []);
+  await ctx.close();
+});
+
+test('Time shifts through the clock modes, its picture pressed while held; hints as tooltips', async () => {
+  const { ctx, page } = await open();
+  await play(page, '(no sound)');
+  const time = await pointOf(page, 'Puls_Time');
+  await page.mouse.move(time.x, time.y);
+  assert.equal(await page.getAttribute('#Form1', 'title'), 'Click to shift through time modes');
+  await page.mouse.down();
+  assert.equal(await buttonShown(page, 'Puls_Time'), false, 'pressed');
+  await page.mouse.up();
+  assert.equal(await buttonShown(page, 'Puls_Time'), true, 'released');
+  await waitLit(page, 'Im_Time1');
+  for (const mode of ['Im_Time2', 'Im_Alarm', 'Im_Date', 'Im_Chrono', 'Im_Time1']) {
+    await clickControl(page, 'Puls_Time');
+    await waitLit(page, mode);
+  }
+  assert.ok(await dark(page, 'Im_Chrono'));
+  const fire = await pointOf(page, 'Puls_Fire');
+  await page.mouse.move(fire.x, fire.y);
+  assert.equal(await page.getAttribute('#Form1', 'title'), "Press 'CTRL' or 'ALT' key to shoot");
+  assert.equal(await stored(page, 'SoundMode'), 2);
+  await ctx.close();
+});
+
+test('Game B with sound: the cat moved by the keys, a ball thrown, every sound call reaching Web Audio', async () => {
+  const { ctx, page } = await open();
+  await play(page, 'Windows MM');
+  // The page counts its library's play calls beside the buffer sources Web Audio started.
+  await page.evaluate(() => {
+    window.bwPlayCalls = 0;
+    const sound = window.bwPage.sound, playOne = sound.play.bind(sound);
+    sound.play = (id) => { ++window.bwPlayCalls; playOne(id); };
+  });
+  await clickControl(page, 'Puls_GameB');  // the clock comes on
+  await clickControl(page, 'Puls_GameB');  // the game starts
+  await waitLit(page, 'Im_GameB');
+  await waitFor(async () => (await page.evaluate(() => window.bwStarted.length)) > 0, 2000, 'the start sound');
+  assert.deepEqual(await page.evaluate(() => window.bwStarted), [WAV_FRAMES.Start]);
+  await page.waitForTimeout(3200);  // controls come on after 3000 ms
+  const lane = await playerLane(page);
+  assert.ok(lane >= 1, 'a cat shows');
+  const left = lane > 1 ? 'ArrowLeft' : 'ArrowRight';
+  await page.keyboard.down(left);
+  await page.keyboard.up(left);
+  const moved = lane > 1 ? lane - 1 : lane + 1;
+  await waitFor(async () => (await playerLane(page)) === moved, 2000, `the cat in lane ${moved}`);
+  assert.equal(await buttonShown(page, lane > 1 ? 'Puls_Left' : 'Puls_Right'), true, 'released again');
+  await page.keyboard.down('Control');
+  await waitFor(async () => (await page.evaluate((f) => window.bwStarted.includes(f), WAV_FRAMES.Shoot)), 2000, 'the throw sound');
+  assert.equal(await buttonShown(page, 'Puls_Fire'), false, 'Throw pressed while Ctrl is held');
+  await page.keyboard.up('Control');
+  await page.waitForTimeout(1500);  // enemies come and go
+  const { calls, started } = await page.evaluate(() => ({ calls: window.bwPlayCalls, started: window.bwStarted }));
+  assert.equal(started.length, calls, 'each play call started one buffer source');
+  assert.ok(calls >= 3);
+  assert.ok(started.includes(WAV_FRAMES.Enemy), 'the enemy sound');
+  assert.deepEqual(page.bwErrors, []);
+  await ctx.close();
+});
+
+test('touch: taps start Game B, the Move and Throw keys play, a long press opens the menu', async () => {
+  const { ctx, page } = await open({ touch: true, width: 740, height: 360 });
+  await play(page, '(no sound)');
+  const tap = async (name) => { const p = await pointOf(page, name); await page.touchscreen.tap(p.x, p.y); };
+  await tap('Puls_GameB');
+  await tap('Puls_GameB');
+  await waitLit(page, 'Im_GameB');
+  await page.waitForTimeout(3200);
+  const lane = await playerLane(page);
+  await tap(lane < 3 ? 'Puls_Right' : 'Puls_Left');
+  const moved = lane < 3 ? lane + 1 : lane - 1;
+  await waitFor(async () => (await playerLane(page)) === moved, 2000, `the cat in lane ${moved} by touch`);
+  await tap('Puls_Fire2');
+  await waitFor(() => lit(page, `Im_Sparo${moved}A`).then((a) => a || lit(page, `Im_Sparo${moved}B`)), 1000, 'a ball');
+  // A long press on the body.
+  const cdp = await ctx.newCDPSession(page);
+  const body = await pointOf(page, 'Im_Base');
+  const touchPoint = [{ x: body.x - 150, y: body.y + 120 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: touchPoint });
+  await page.waitForSelector('#menu:not([hidden])', { timeout: 2000 });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  assert.equal(await page.$eval('html', (h) => getComputedStyle(h).touchAction), 'none');
+  assert.deepEqual(page.bwErrors, []);
+  await ctx.close();
+});
+
+test('a stored record shows at the game start; Reset Hiscores from the menu is kept; Esc ends, Start again returns', async () => {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
+  await context.addInitScript(({ key, text }) => {
+    if (!sessionStorage.getItem('seeded')) { localStorage.setItem(key, text); sessionStorage.setItem('seeded', '1'); }
+  }, { key: STORAGE_KEY, text: regText({ SoundMode: 2, FirstRun: 1, HiScoreA: 0, HiScoreB: 120 }) });
+  const { page } = await open({ context });
+  assert.equal(await page.$eval('#CB_Sound', (s) => s.selectedIndex), 2);
+  await play(page, '(no sound)', { notice: false });
+  await clickControl(page, 'Puls_GameB');
+  await clickControl(page, 'Puls_GameB');
+  await waitLit(page, 'Im_GameB');
+  // 120 in the large cells, right-aligned: _ 1 2 0.
+  assert.ok(await lit(page, 'Im_NumPos2', 'Im_Num1'));
+  assert.ok(await lit(page, 'Im_NumPos3', 'Im_Num2'));
+  assert.ok(await lit(page, 'Im_NumPos4', 'Im_Num0'));
+
+  const body = await pointOf(page, 'Im_Base');
+  await page.mouse.click(body.x - 150, body.y + 120, { button: 'right' });
+  await page.waitForSelector('#menu:not([hidden])');
+  assert.deepEqual(await page.$$eval('#menu .item', (items) => items.map((i) => [i.textContent, i.classList.contains('disabled'), i.classList.contains('default')])),
+    [['About...F1', false, true], ["View 'Readme.txt'F2", false, false], ["View 'Whatsnew.txt'F3", true, false],
+     ["Open 'Manual.exe'F4", true, false], ['Reset Hiscores', false, false], ['ExitEsc', false, false]]);
+  await page.click('#menu .item:has-text("Reset Hiscores")');
+  assert.equal(await stored(page, 'HiScoreB'), 0);
+  assert.equal(await stored(page, 'HiScoreA'), 0);
+
+  // F3 stays disabled; Esc is Exit.
+  await page.keyboard.press('F3');
+  assert.equal(await page.isHidden('#ended'), true);
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('#ended:not([hidden])');
+  assert.equal(await page.isHidden('#Form1'), true);
+  await page.click('#start-again');
+  await page.waitForSelector('#launcher:not([hidden])');
+  await play(page, '(no sound)', { notice: false });
+  await clickControl(page, 'Puls_GameB');
+  await clickControl(page, 'Puls_GameB');
+  await waitLit(page, 'Im_GameB');
+  assert.ok(await lit(page, 'Im_NumPos4', 'Im_Num0'), 'the reset record, 0');
+  assert.ok(await dark(page, 'Im_NumPos3', 'Im_Num2'));
+  await context.close();
+});
+
+test('a missing Start.wav: the sound-folder box, "SoundMode" -1, and the end', async () => {
+  const context = await browser.newContext();
+  await context.route('**/SOUND/Start.wav', (route) => route.fulfill({ status: 404, body: 'Not found' }));
+  const { page } = await open({ context });
+  await page.selectOption('#CB_Sound', { label: 'DirectSound' });
+  await page.click('#Puls_Play');
+  await page.waitForSelector('#boxes .modal');
+  assert.equal(await page.textContent('#boxes .caption'), 'Error');
+  assert.match(await page.textContent('#boxes .modal'), /Sound folder unproperly installed\. Read instructions then reinstall\./);
+  assert.equal(await page.isHidden('#Form1'), true, 'the handheld never shows');
+  await page.click('#boxes .modal button');
+  await page.waitForSelector('#ended:not([hidden])');
+  assert.equal(await stored(page, 'SoundMode'), -1);
+  await context.close();
+});
+
+test('settings damaged by hand are read as the desktop reads them', async () => {
+  const context = await browser.newContext();
+  await context.addInitScript(({ key, text }) => localStorage.setItem(key, text),
+    { key: STORAGE_KEY, text: '[HKEY_CURRENT_USER\\Software\\Quillmoss\\Brindlewick]\n"SoundMode"="1"\n"FirstRun"=dword:00000001\ngarbage\u0000\n' });
+  const { page } = await open({ context });
+  assert.equal(await page.$eval('#CB_Sound', (s) => s.selectedIndex), 1, 'the readable value is read');
+  await page.click('#Puls_Play');
+  await page.waitForSelector('#boxes .modal');
+  // "FirstRun" has a type other than string: the store's error, in the error box.
+  assert.match(await page.textContent('#boxes .modal'), /Invalid data type for 'FirstRun'/);
+  await context.close();
+});
+
+test('a full localStorage gives the error box, and the game goes on', async () => {
+  const { ctx, page } = await open();
+  await play(page, '(no sound)');
+  await clickControl(page, 'Puls_GameB');
+  await clickControl(page, 'Puls_GameB');
+  await waitLit(page, 'Im_GameB');
+  // Fill the origin's storage to the last byte.
+  await page.evaluate(() => {
+    for (let size = 1 << 22; size >= 1;) {
+      try { localStorage.setItem(`fill${localStorage.length}`, 'x'.repeat(size)); } catch { size >>= 1; }
+    }
+  });
+  const body = await pointOf(page, 'Im_Base');
+  await page.mouse.click(body.x - 150, body.y + 120, { button: 'right' });
+  await page.click('#menu .item:has-text("Reset Hiscores")');
+  await page.waitForSelector('#boxes .modal');
+  assert.match(await page.textContent('#boxes .modal'), /Failed to set data for 'HiScoreA'/);
+  assert.equal(await page.$$eval('#boxes .icon', (i) => i.length), 1, 'the error icon');
+  await page.click('#boxes .modal button');
+  await page.waitForTimeout(3000);
+  const lane = await playerLane(page);
+  const key = lane > 1 ? 'ArrowLeft' : 'ArrowRight';
+  await page.keyboard.down(key);
+  await page.keyboard.up(key);
+  await waitFor(async () => (await playerLane(page)) === (lane > 1 ? lane - 1 : lane + 1), 2000, 'the cat moving');
+  await ctx.close();
+});
+
+test('offline: after the first visit the service worker serves the whole site', async () => {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
+  const { page } = await open({ context, query: '' });
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  await picturesCached(page);
+  await context.setOffline(true);
+  await page.reload();
+  await page.waitForSelector('#launcher:not([hidden])');
+  await play(page, 'Windows MM');
+  assert.ok(await lit(page, 'Im_Omino2'));
+  assert.ok(await buttonShown(page, 'Puls_GameA'));
+  await context.close();
+});
+
+// Every picture the page has loaded is in the one cache of the site.
+async function picturesCached(page) {
+  await waitFor(() => page.evaluate(async () => {
+    const keys = await caches.keys();
+    if (keys.length !== 1) return false;
+    const cache = await caches.open(keys[0]);
+    const used = performance.getEntriesByType('resource').map((r) => r.name).filter((u) => u.includes('/pictures/'));
+    const hits = await Promise.all(used.map((u) => cache.match(u)));
+    return used.some((u) => u.endsWith('/Im_Base.jpg')) && hits.every(Boolean);
+  }), 10000, 'the pictures in the cache');
+}

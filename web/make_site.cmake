@@ -1,0 +1,40 @@
+# Assembles the static site: the page, the module, the pictures, the sounds, the documents
+# and the icons, then the service worker, whose version is a digest of everything else so
+# that any change makes browsers fetch the new site on their next visit.
+# cmake -DSOURCE=<source tree> -DMODULE=<folder of brindlewick.js> -DSITE=<out> -P make_site.cmake
+file(REMOVE_RECURSE ${SITE})
+file(MAKE_DIRECTORY ${SITE})
+foreach(f index.html brindlewick.css page.js manifest.webmanifest)
+  file(COPY ${SOURCE}/web/${f} DESTINATION ${SITE})
+endforeach()
+file(COPY ${MODULE}/brindlewick.js ${MODULE}/brindlewick.wasm DESTINATION ${SITE})
+file(COPY ${SOURCE}/assets/pictures ${SOURCE}/assets/shape DESTINATION ${SITE})
+file(GLOB icons ${SOURCE}/assets/icons/*.png ${SOURCE}/assets/icons/*.svg)
+file(COPY ${icons} DESTINATION ${SITE}/icons)
+file(COPY ${SOURCE}/data/SOUND ${SOURCE}/data/readme.txt ${SOURCE}/data/whatsnew.txt DESTINATION ${SITE})
+
+# Opened as a file, a page may not fetch: the module and the window shape come as a
+# script too (only a page opened from file:// loads it).
+execute_process(COMMAND base64 -w0 ${SITE}/brindlewick.wasm OUTPUT_VARIABLE wasm64 COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND base64 -w0 ${SITE}/shape/Mask2.bin OUTPUT_VARIABLE shape64 COMMAND_ERROR_IS_FATAL ANY)
+file(WRITE ${SITE}/brindlewick-file.js "self.bwFileData={wasm:\"${wasm64}\",shape:\"${shape64}\"};\n")
+
+# What every visit needs, cached when the service worker installs; the pictures of the
+# scale in use follow as the page loads them.
+set(shell index.html brindlewick.css page.js brindlewick.js brindlewick.wasm manifest.webmanifest
+    shape/Mask2.bin readme.txt whatsnew.txt SOUND/Start.wav SOUND/Shoot.wav SOUND/Enemy.wav
+    SOUND/Miss.wav SOUND/Over.wav icons/brindlewick-32.png icons/brindlewick-256.png)
+set(digests "")
+file(GLOB_RECURSE everything RELATIVE ${SITE} ${SITE}/*)
+list(SORT everything)
+foreach(f ${everything})
+  file(SHA256 ${SITE}/${f} d)
+  string(APPEND digests "${f} ${d}\n")
+endforeach()
+string(SHA256 version "${digests}")
+string(SUBSTRING ${version} 0 16 version)
+list(TRANSFORM shell PREPEND "'./")
+list(TRANSFORM shell APPEND "'")
+list(JOIN shell ",\n  " SHELL_FILES)
+set(VERSION ${version})
+configure_file(${SOURCE}/web/sw.js ${SITE}/sw.js @ONLY)

@@ -1,0 +1,41 @@
+// Keeps the site for offline play. The version is a digest of the whole site, so a new
+// build is a new worker: it installs beside the old one, takes over, and the next visit
+// gets the new site while the cache of the old one goes.
+'use strict';
+const VERSION = '@VERSION@';
+const CACHE = `brindlewick-${VERSION}`;
+const SHELL = [
+  @SHELL_FILES@
+];
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(SHELL)).then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(caches.keys()
+    .then((keys) => Promise.all(keys.filter((k) => k.startsWith('brindlewick-') && k !== CACHE).map((k) => caches.delete(k))))
+    .then(() => self.clients.claim()));
+});
+
+// The page tells which pictures it loaded before this worker took over: they are kept too.
+self.addEventListener('message', (event) => {
+  const urls = event.data && Array.isArray(event.data.cache) ? event.data.cache : [];
+  const own = urls.filter((u) => new URL(u).origin === self.location.origin);
+  event.waitUntil(caches.open(CACHE).then((cache) => Promise.all(own.map((u) =>
+    cache.match(u).then((hit) => hit || cache.add(u)).catch(() => {})))));
+});
+
+// The cache first; what it lacks comes from the network and is kept (the pictures of
+// another scale, after a move to another screen).
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  // Every page of the site is the one page, whatever its query.
+  const key = request.mode === 'navigate' ? './index.html' : request;
+  event.respondWith(caches.open(CACHE).then((cache) =>
+    cache.match(key).then((hit) => hit || fetch(request).then((response) => {
+      if (response.ok && request.mode !== 'navigate') cache.put(request, response.clone());
+      return response;
+    }))));
+});
