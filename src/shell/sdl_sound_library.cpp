@@ -1,7 +1,13 @@
 #include "shell/sdl_sound_library.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "shell/sdl_library.h"
@@ -17,6 +23,8 @@ struct FsoundSample {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kOutputWindowsMM = 1;
 constexpr int kOutputDirectSound = 2;
 // Effects overlap (a throw during an enemy step, a miss buzz over both), and the mix
@@ -28,6 +36,9 @@ constexpr int kChannelVolume = SDL_MIX_MAXVOLUME / 5;
 constexpr SDL_AudioFormat kFormat = AUDIO_S16SYS;
 constexpr Uint8 kMixChannels = 1;
 constexpr int kFrameBytes = kMixChannels * int(sizeof(Sint16));
+// A device that would not open is tried again at a later sound, but not more often than
+// this: each try walks SDL's drivers, and a game plays several sounds a second.
+constexpr auto kRetryInterval = std::chrono::seconds(1);
 
 // One channel of the mix: what is left to play of a sample.
 struct Voice {
@@ -36,19 +47,37 @@ struct Voice {
     Uint32 left = 0;  // bytes
 };
 
+// What the caller last asked of the opener thread.
+enum class Request { None, Open, Release, Quit };
+
 }  // namespace
 
+// The caller's thread plays; the opener thread alone opens, closes and re-initialises the
+// audio device (opening costs up to 20 ms on a sound server, which the caller's event loop
+// must not wait for); SDL's audio thread mixes. The three share what is under `lock`.
+// SDL's audio thread holds the device's own lock while it mixes and then takes `lock`, so
+// nothing calls into the device while holding `lock`.
 struct SdlSoundLibrary::State {
+    // The caller's thread only.
     bool audioInit = false;
-    SDL_AudioDeviceID device = 0;
     int rate = 0;
-    std::string driver;  // "" is SDL's default choice
     std::vector<std::unique_ptr<FsoundSample>> samples;
-    bool asleep = false;  // the device was released for silence: the next sound opens it
-    IdleObserver idleObserver;
-    // Touched by the audio thread: only under the device's lock.
+    std::thread opener;
+    // The opener thread only, once it runs.
+    std::string driver;  // "" is SDL's default choice
+
+    std::mutex lock;
+    std::condition_variable wake;
+    Request request = Request::None;
+    int output = 0;          // the output asked for; 0: none
+    bool newOutput = false;  // the output changed since the device opened
+    SDL_AudioDeviceID device = 0;
+    bool opening = false;
+    bool lost = false;  // the open device went away (its server stopped, say)
+    std::optional<Clock::time_point> failedAt;  // the last open failed then
     std::vector<Voice> voices;
     MixObserver observer;
+    IdleObserver idleObserver;
     long silentFrames = 0;  // mixed since the last sound ended
     bool idleTold = false;
 
@@ -56,6 +85,7 @@ struct SdlSoundLibrary::State {
     static void Mix(void* userdata, Uint8* stream, int len) {
         State& self = *static_cast<State*>(userdata);
         std::fill_n(stream, len, Uint8{0});
+        const std::lock_guard<std::mutex> hold(self.lock);
         bool sounding = false;
         for (Voice& v : self.voices) {
             if (v.left == 0) continue;
@@ -67,6 +97,10 @@ struct SdlSoundLibrary::State {
         }
         if (self.observer) self.observer(stream, len);
         self.CountSilence(sounding, len / kFrameBytes);
+        // SDL goes on calling a device whose server went away, mixing into nothing.
+        // (A device being closed has been taken from `device` already.)
+        if (self.device != 0 && Sdl()->SDL_GetAudioDeviceStatus(self.device) == SDL_AUDIO_STOPPED)
+            self.lost = true;
     }
 
     void CountSilence(bool sounding, int frames) {
@@ -87,18 +121,92 @@ struct SdlSoundLibrary::State {
                std::all_of(voices.begin(), voices.end(), [](const Voice& v) { return v.left == 0; });
     }
 
-    // Switches SDL's audio driver; "" lets SDL choose as usual (SDL_AUDIODRIVER, then the
-    // first that works).
-    bool UseDriver(const std::string& name) {
-        if (name == driver) return true;
-        CloseDevice();
-        Sdl()->SDL_AudioQuit();
-        driver = name;
-        return Sdl()->SDL_AudioInit(name.empty() ? nullptr : name.c_str()) == 0;
+    void Ask(Request r) {
+        request = r;
+        wake.notify_one();
     }
 
-    // The device mixes in exactly the format asked for (SDL converts for the hardware).
-    bool OpenDevice() {
+    // Asks for the device unless it is open or on its way, or the last try failed less than
+    // kRetryInterval ago; whether a device is open or coming.
+    bool WantDevice() {
+        if (device != 0 && !lost) return true;
+        if (opening || request == Request::Open) return true;
+        if (!lost && failedAt && Clock::now() - *failedAt < kRetryInterval) return false;
+        Ask(Request::Open);
+        return true;
+    }
+
+    // The opener thread: does what was asked, latest request first, until told to quit.
+    void RunOpener() {
+        std::unique_lock<std::mutex> held(lock);
+        for (;;) {
+            wake.wait(held, [this] { return request != Request::None; });
+            const Request r = std::exchange(request, Request::None);
+            if (r == Request::Quit) break;
+            if (r == Request::Release && device != 0 && Silent()) {
+                // Taken from the mix first: a sound played from now on asks for a new device.
+                const SDL_AudioDeviceID id = std::exchange(device, 0);
+                held.unlock();
+                Sdl()->SDL_CloseAudioDevice(id);
+                held.lock();
+            }
+            if (r == Request::Open && (device == 0 || lost || newOutput)) Open(held);
+        }
+        const SDL_AudioDeviceID id = std::exchange(device, 0);
+        held.unlock();
+        if (id != 0) Sdl()->SDL_CloseAudioDevice(id);
+    }
+
+    void Open(std::unique_lock<std::mutex>& held) {
+        const SDL_AudioDeviceID old = std::exchange(device, 0);
+        const int out = output;
+        newOutput = false;
+        opening = true;
+        held.unlock();
+        if (old != 0) Sdl()->SDL_CloseAudioDevice(old);  // the audio thread has ended when this returns
+        const SDL_AudioDeviceID id = OpenOutput(out);
+        held.lock();
+        opening = false;
+        if (id == 0) {
+            failedAt = Clock::now();
+            lost = false;
+            for (Voice& v : voices) v = {};  // nothing will play them
+            return;
+        }
+        device = id;
+        lost = false;
+        failedAt.reset();
+        silentFrames = 0;
+        idleTold = false;
+        held.unlock();
+        Sdl()->SDL_PauseAudioDevice(id, 0);
+        held.lock();
+    }
+
+    // Output 1 ("Windows MM") is SDL's default driver, output 2 ("DirectSound") is ALSA when
+    // it is there and opens, else the default. A driver named in SDL_AUDIODRIVER wins for
+    // both, as it does for any SDL program.
+    SDL_AudioDeviceID OpenOutput(int out) {
+        if (out != kOutputWindowsMM && out != kOutputDirectSound) return 0;
+        if (out == kOutputDirectSound && !Sdl()->SDL_getenv("SDL_AUDIODRIVER"))
+            if (const SDL_AudioDeviceID id = OpenOn("alsa")) return id;
+        return OpenOn("");
+    }
+
+    // Opens on the driver as it stands, else on the driver started afresh: SDL's choice
+    // made again finds a sound server that came up since (SDL fell back to ALSA without it).
+    SDL_AudioDeviceID OpenOn(const std::string& name) {
+        if (name == driver)
+            if (const SDL_AudioDeviceID id = OpenDevice()) return id;
+        Sdl()->SDL_AudioQuit();
+        driver = name;
+        if (Sdl()->SDL_AudioInit(name.empty() ? nullptr : name.c_str()) != 0) return 0;
+        return OpenDevice();
+    }
+
+    // The device mixes in exactly the format asked for (SDL converts for the hardware). It
+    // opens paused: the mix starts once the library knows its id.
+    SDL_AudioDeviceID OpenDevice() {
         SDL_AudioSpec want{};
         want.freq = rate;
         want.format = kFormat;
@@ -107,20 +215,16 @@ struct SdlSoundLibrary::State {
         want.callback = &State::Mix;
         want.userdata = this;
         SDL_AudioSpec have{};
-        device = Sdl()->SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (device == 0) return false;
-        silentFrames = 0;
-        idleTold = false;
-        Sdl()->SDL_PauseAudioDevice(device, 0);
-        return true;
+        return Sdl()->SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     }
 
-    void CloseDevice() {
-        asleep = false;
-        if (device == 0) return;
-        Sdl()->SDL_CloseAudioDevice(device);  // the audio thread has ended when this returns
-        device = 0;
-        for (Voice& v : voices) v = {};
+    void StopOpener() {
+        if (!opener.joinable()) return;
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            Ask(Request::Quit);
+        }
+        opener.join();
     }
 
     // Converts decoded WAV data to the mix's format; false when SDL cannot.
@@ -142,10 +246,11 @@ struct SdlSoundLibrary::State {
         return true;
     }
 
-    // Starts a sample on `channel`, or on the first silent one for kFreeChannel; the
-    // channel, or -1 when there is none.
+    // Starts a sample on `channel`, or on the first silent one for kFreeChannel, on the
+    // device or for the device on its way; the channel, or -1 when there is none.
     int Play(int channel, const FsoundSample& sample) {
-        Sdl()->SDL_LockAudioDevice(device);
+        const std::lock_guard<std::mutex> hold(lock);
+        if (output == 0 || !WantDevice()) return -1;
         if (channel == kFreeChannel) {
             const auto silent = std::find_if(voices.begin(), voices.end(),
                                              [](const Voice& v) { return v.left == 0; });
@@ -155,17 +260,14 @@ struct SdlSoundLibrary::State {
         if (valid)
             voices[static_cast<std::size_t>(channel)] = {
                 &sample, sample.pcm.data(), static_cast<Uint32>(sample.pcm.size())};
-        Sdl()->SDL_UnlockAudioDevice(device);
         return valid ? channel : -1;
     }
 
     // Halts every channel playing `sample`.
     void Halt(const FsoundSample& sample) {
-        if (device == 0) return;
-        Sdl()->SDL_LockAudioDevice(device);
+        const std::lock_guard<std::mutex> hold(lock);
         for (Voice& v : voices)
             if (v.sample == &sample) v = {};
-        Sdl()->SDL_UnlockAudioDevice(device);
     }
 
     std::vector<std::unique_ptr<FsoundSample>>::iterator Find(Sample sample) {
@@ -186,22 +288,23 @@ bool SdlSoundLibrary::FSOUND_Init(int mixrate, int maxsoftwarechannels, unsigned
     s_->rate = mixrate;
     s_->voices.assign(static_cast<std::size_t>(std::max(0, maxsoftwarechannels)), Voice{});
     s_->audioInit = Sdl()->SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (s_->audioInit) s_->opener = std::thread([state = s_.get()] { state->RunOpener(); });
     return s_->audioInit;
 }
 
-// The device opens here, once the output is known: output 1 ("Windows MM") is SDL's
-// default driver, output 2 ("DirectSound") is ALSA when it is there and opens, else the
-// default. A driver named in SDL_AUDIODRIVER wins for both, as it does for any SDL
-// program. A device that does not open leaves the library silent; a later call with
-// another output reopens it.
+// The device opens on the opener thread once the output is known; this returns at once.
+// A device that does not open leaves the library silent until a later sound tries again;
+// a later call with another output reopens it.
 bool SdlSoundLibrary::FSOUND_SetOutput(int outputtype) {
     if (!s_->audioInit) return false;
-    s_->CloseDevice();
-    if (outputtype != kOutputWindowsMM && outputtype != kOutputDirectSound) return false;
-    if (outputtype == kOutputDirectSound && !Sdl()->SDL_getenv("SDL_AUDIODRIVER") &&
-        s_->UseDriver("alsa") && s_->OpenDevice())
-        return true;
-    return s_->UseDriver("") && s_->OpenDevice();
+    const bool known = outputtype == kOutputWindowsMM || outputtype == kOutputDirectSound;
+    const std::lock_guard<std::mutex> hold(s_->lock);
+    for (Voice& v : s_->voices) v = {};
+    s_->output = known ? outputtype : 0;
+    s_->newOutput = true;
+    s_->failedAt.reset();
+    s_->Ask(Request::Open);  // an unknown output closes the device
+    return known;
 }
 
 // Decodes and converts the file to the mix's format, which Init fixed (the device always
@@ -226,31 +329,22 @@ Sample SdlSoundLibrary::FSOUND_Sample_Load(int /*index*/, const char* name, unsi
 int SdlSoundLibrary::FSOUND_PlaySound(int channel, Sample sample) {
     const auto it = s_->Find(sample);
     if (!sample || it == s_->samples.end()) return -1;
-    if (s_->asleep) s_->asleep = !s_->OpenDevice();
-    if (s_->device == 0) return -1;
     return s_->Play(channel, **it);
 }
 
 void SdlSoundLibrary::SetMixObserver(MixObserver observer) {
-    if (s_->device != 0) Sdl()->SDL_LockAudioDevice(s_->device);
+    const std::lock_guard<std::mutex> hold(s_->lock);
     s_->observer = std::move(observer);
-    if (s_->device != 0) Sdl()->SDL_UnlockAudioDevice(s_->device);
 }
 
 void SdlSoundLibrary::SetIdleObserver(IdleObserver observer) {
-    if (s_->device != 0) Sdl()->SDL_LockAudioDevice(s_->device);
+    const std::lock_guard<std::mutex> hold(s_->lock);
     s_->idleObserver = std::move(observer);
-    if (s_->device != 0) Sdl()->SDL_UnlockAudioDevice(s_->device);
 }
 
 void SdlSoundLibrary::ReleaseIdleDevice() {
-    if (s_->device == 0) return;
-    Sdl()->SDL_LockAudioDevice(s_->device);
-    const bool silent = s_->Silent();
-    Sdl()->SDL_UnlockAudioDevice(s_->device);
-    if (!silent) return;  // a sound started since the notice
-    s_->CloseDevice();
-    s_->asleep = true;
+    const std::lock_guard<std::mutex> hold(s_->lock);
+    if (s_->device != 0 && s_->request == Request::None && s_->Silent()) s_->Ask(Request::Release);
 }
 
 void SdlSoundLibrary::FSOUND_Sample_Free(Sample sample) {
@@ -261,8 +355,12 @@ void SdlSoundLibrary::FSOUND_Sample_Free(Sample sample) {
 }
 
 void SdlSoundLibrary::FSOUND_Close() {
-    s_->CloseDevice();
+    s_->StopOpener();
     s_->samples.clear();
+    for (Voice& v : s_->voices) v = {};
+    s_->output = 0;
+    s_->failedAt.reset();
+    s_->lost = false;
     if (!s_->audioInit) return;
     Sdl()->SDL_QuitSubSystem(SDL_INIT_AUDIO);
     s_->audioInit = false;

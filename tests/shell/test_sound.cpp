@@ -62,12 +62,23 @@ class SoundFolder : public ::testing::Test {
     void TearDown() override { fs::current_path(previous); }
 };
 
-// The library's device: the one open audio device of the process.
-SDL_AudioDeviceID LibraryDevice() {
+SDL_AudioDeviceID PlayingDevice() {
     for (SDL_AudioDeviceID id = 1; id < 16; ++id)
         if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) return id;
-    ADD_FAILURE() << "no open audio device";
     return 0;
+}
+
+// Waits up to three seconds for the library's device to be open (or closed): it opens
+// and closes on a thread of its own. Whether it came to that.
+bool WaitForDevice(bool open) {
+    for (int i = 0; i < 300 && (PlayingDevice() != 0) != open; ++i) SDL_Delay(10);
+    return (PlayingDevice() != 0) == open;
+}
+
+// The library's device: the one open audio device of the process.
+SDL_AudioDeviceID LibraryDevice() {
+    if (!WaitForDevice(true)) ADD_FAILURE() << "no open audio device";
+    return PlayingDevice();
 }
 
 // Runs `play` with SDL's disk driver writing the mix to a file, lets it play out, closes
@@ -213,12 +224,6 @@ TEST_F(SoundFolder, SetUpAgainAfterCloseStillPlays) {
     EXPECT_GT(Peak(samples), 1000);
 }
 
-bool AnyDeviceOpen() {
-    for (SDL_AudioDeviceID id = 1; id < 16; ++id)
-        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) return true;
-    return false;
-}
-
 // An open device mixes silence for as long as it stays open. After five seconds of it the
 // library asks, once, to be released; released, the next sound opens the device again.
 // The disk driver's clock runs fast here (a millisecond for each 11.6 ms buffer), so the
@@ -255,19 +260,19 @@ TEST_F(SoundFolder, ASilentDeviceIsReleasedAndTheNextSoundOpensItAgain) {
         const long overFrames = long(fs::file_size("SOUND/Over.wav") - 44) / 2;
         EXPECT_GE(toldAt, overFrames + SdlSoundLibrary::kIdleSeconds * kRate);
         EXPECT_LT(toldAt, overFrames + (SdlSoundLibrary::kIdleSeconds + 1) * kRate);
-        EXPECT_TRUE(AnyDeviceOpen()) << "the library closed the device on its own";
+        EXPECT_NE(PlayingDevice(), 0u) << "the library closed the device on its own";
 
         if (c.soundAfterNotice) {
             ASSERT_GE(lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot), 0);
         }
         lib.ReleaseIdleDevice();
-        EXPECT_EQ(AnyDeviceOpen(), c.soundAfterNotice);
         SDL_Delay(300);
+        EXPECT_TRUE(WaitForDevice(c.soundAfterNotice));
         EXPECT_EQ(notices, 1) << "told more than once";
 
         // The next sound opens the device again (the disk driver starts its file afresh).
         ASSERT_GE(lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot), 0);
-        EXPECT_TRUE(AnyDeviceOpen());
+        EXPECT_TRUE(WaitForDevice(true));
         SDL_Delay(100);
         lib.FSOUND_Close();
         std::ifstream in(out, std::ios::binary);
