@@ -97,10 +97,6 @@ struct SdlSoundLibrary::State {
         }
         if (self.observer) self.observer(stream, len);
         self.CountSilence(sounding, len / kFrameBytes);
-        // SDL goes on calling a device whose server went away, mixing into nothing.
-        // (A device being closed has been taken from `device` already.)
-        if (self.device != 0 && Sdl()->SDL_GetAudioDeviceStatus(self.device) == SDL_AUDIO_STOPPED)
-            self.lost = true;
     }
 
     void CountSilence(bool sounding, int frames) {
@@ -129,6 +125,9 @@ struct SdlSoundLibrary::State {
     // Asks for the device unless it is open or on its way, or the last try failed less than
     // kRetryInterval ago; whether a device is open or coming.
     bool WantDevice() {
+        // SDL goes on calling the mix of a device whose server went away, mixing into
+        // nothing. (While `device` is set, the opener thread leaves SDL's devices alone.)
+        lost = lost || (device != 0 && Sdl()->SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED);
         if (device != 0 && !lost) return true;
         if (opening || request == Request::Open) return true;
         if (!lost && failedAt && Clock::now() - *failedAt < kRetryInterval) return false;

@@ -1,8 +1,10 @@
 // The sound layer on SDL's real audio path: the disk driver's output file shows what was
 // mixed, a working folder with copies of data/SOUND shows what loads.
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -280,6 +283,148 @@ TEST_F(SoundFolder, ASilentDeviceIsReleasedAndTheNextSoundOpensItAgain) {
         for (std::int16_t v; in.read(reinterpret_cast<char*>(&v), sizeof v);) samples.push_back(v);
         EXPECT_GT(Peak(samples), 1000) << "the sound after the release was not heard";
     }
+}
+
+// The disk driver writing into a pipe stands for a device that is slow to open (its open
+// waits for the pipe's reader) and for one that goes away (its writes fail once the reader
+// has gone), as a sound server does when it is stopped.
+class PipeDevice : public SoundFolder {
+  protected:
+    fs::path pipe;
+    int reader = -1;
+
+    void SetUp() override {
+        SoundFolder::SetUp();
+        pipe = dir.path() / "device";
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        signal(SIGPIPE, SIG_IGN);  // a write to the reader-less pipe fails instead
+    }
+    void TearDown() override {
+        StopReading();
+        SoundFolder::TearDown();
+    }
+
+    void StartReading() { reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK); }
+    void StopReading() {
+        if (reader >= 0) ::close(reader);
+        reader = -1;
+    }
+    // Reads what the device writes for up to `ms`, or until a sound is heard; the loudest
+    // sample seen.
+    int PeakWithin(int ms, bool untilHeard = true) {
+        int peak = 0;
+        std::int16_t buffer[512];
+        for (int waited = 0; waited < ms && (peak <= 1000 || !untilHeard);) {
+            const ssize_t n = ::read(reader, buffer, sizeof buffer);
+            if (n <= 0) {
+                SDL_Delay(5);
+                waited += 5;
+                continue;
+            }
+            for (ssize_t i = 0; i < n / 2; ++i) peak = std::max(peak, std::abs(int(buffer[i])));
+        }
+        return peak;
+    }
+    void Drain(int ms) { PeakWithin(ms, false); }
+};
+
+// Runs `call` and tells whether it returned within two seconds (a device that waits for
+// its pipe's reader waits for ever); the caller lets the device open either way.
+bool ReturnsAtOnce(std::future<void>& call) {
+    return call.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+}
+
+TEST_F(PipeDevice, OpeningTheDeviceNeverHoldsUpTheCaller) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv file("SDL_DISKAUDIOFILE", pipe.string());
+    SdlSoundLibrary lib;
+    lib.FSOUND_Init(kRate, kChannels, 0);
+    const Sample shoot = Load(lib, "Shoot.wav");
+    ASSERT_NE(shoot, nullptr);
+    std::atomic<bool> idle{false};
+    lib.SetIdleObserver([&] { idle = true; });
+
+    // At set-up: the output chosen and the first sound played while the device opens.
+    auto setUp = std::async(std::launch::async, [&] {
+        lib.FSOUND_SetOutput(1);
+        lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot);
+    });
+    EXPECT_TRUE(ReturnsAtOnce(setUp)) << "setting the output waited for the device";
+    StartReading();
+    setUp.wait();
+    EXPECT_GT(PeakWithin(2000), 1000) << "the sound played while opening was not heard";
+
+    // After a release: the next sound opens the device again.
+    for (int i = 0; i < 700 && !idle; ++i) PeakWithin(10);  // five seconds of silence
+    ASSERT_TRUE(idle) << "no notice of silence";
+    lib.ReleaseIdleDevice();
+    ASSERT_TRUE(WaitForDevice(false));
+    StopReading();
+    auto play = std::async(std::launch::async,
+                           [&] { lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot); });
+    EXPECT_TRUE(ReturnsAtOnce(play)) << "the sound after a release waited for the device";
+    StartReading();
+    play.wait();
+    EXPECT_GT(PeakWithin(2000), 1000) << "the sound after the release was not heard";
+    lib.FSOUND_Close();
+}
+
+// A device that went away (its server stopped mid-game) opens again at the next sound.
+TEST_F(PipeDevice, ALostDeviceOpensAgainAtTheNextSound) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv file("SDL_DISKAUDIOFILE", pipe.string());
+    SdlSoundLibrary lib;
+    lib.FSOUND_Init(kRate, kChannels, 0);
+    const Sample shoot = Load(lib, "Shoot.wav");
+    ASSERT_NE(shoot, nullptr);
+    auto setUp = std::async(std::launch::async, [&] { lib.FSOUND_SetOutput(1); });
+    StartReading();
+    setUp.wait();
+    lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot);
+    ASSERT_GT(PeakWithin(2000), 1000);
+    Drain(300);  // what the device still holds is silence
+
+    StopReading();  // the device's writes fail from now on
+    ASSERT_TRUE(WaitForDevice(false)) << "SDL did not see the device go";
+    StartReading();
+    for (int i = 0; i < 3; ++i) {  // the sounds that follow are heard again
+        lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot);
+        EXPECT_GT(PeakWithin(2000), 1000) << "sound " << i << " after the loss";
+        Drain(300);
+    }
+    lib.FSOUND_Close();
+}
+
+// No device at set-up (no sound server yet): a later sound tries again, but not sooner
+// than a second after the last try.
+TEST_F(SoundFolder, ADeviceThatWouldNotOpenIsTriedAgainAtALaterSound) {
+    const fs::path folder = dir.path() / "later";
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv file("SDL_DISKAUDIOFILE", (folder / "out.raw").string());
+    SdlSoundLibrary lib;
+    lib.FSOUND_Init(kRate, kChannels, 0);
+    const Sample shoot = Load(lib, "Shoot.wav");
+    ASSERT_NE(shoot, nullptr);
+    const Uint32 setUpAt = SDL_GetTicks();
+    lib.FSOUND_SetOutput(1);  // the folder is missing: the device cannot open
+    SDL_Delay(200);
+    EXPECT_EQ(PlayingDevice(), 0u);
+
+    fs::create_directory(folder);  // the device could open now
+    EXPECT_EQ(lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot), -1)
+        << "tried again within a second";
+    SDL_Delay(200);
+    EXPECT_FALSE(fs::exists(folder / "out.raw"));
+
+    SDL_Delay(1200 - std::min<Uint32>(1200, SDL_GetTicks() - setUpAt));
+    EXPECT_GE(lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot), 0);
+    EXPECT_TRUE(WaitForDevice(true)) << "not tried again";
+    SDL_Delay(300);
+    lib.FSOUND_Close();
+    std::ifstream in(folder / "out.raw", std::ios::binary);
+    std::vector<std::int16_t> samples;
+    for (std::int16_t v; in.read(reinterpret_cast<char*>(&v), sizeof v);) samples.push_back(v);
+    EXPECT_GT(Peak(samples), 1000) << "the sound that tried again was not heard";
 }
 
 // The core's set-up loads from the working folder; each case takes files away first.
