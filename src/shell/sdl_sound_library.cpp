@@ -114,7 +114,8 @@ struct SdlSoundLibrary::State {
 
     bool Silent() const {
         return silentFrames >= long(kIdleSeconds) * rate &&
-               std::all_of(voices.begin(), voices.end(), [](const Voice& v) { return v.left == 0; });
+               std::all_of(voices.begin(), voices.end(),
+                           [](const Voice& v) { return v.left == 0; });
     }
 
     void Ask(Request r) {
@@ -127,7 +128,8 @@ struct SdlSoundLibrary::State {
     bool WantDevice() {
         // SDL goes on calling the mix of a device whose server went away, mixing into
         // nothing. (While `device` is set, the opener thread leaves SDL's devices alone.)
-        lost = lost || (device != 0 && Sdl()->SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED);
+        lost =
+            lost || (device != 0 && Sdl()->SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED);
         if (device != 0 && !lost) return true;
         if (opening || request == Request::Open) return true;
         if (!lost && failedAt && Clock::now() - *failedAt < kRetryInterval) return false;
@@ -162,7 +164,8 @@ struct SdlSoundLibrary::State {
         newOutput = false;
         opening = true;
         held.unlock();
-        if (old != 0) Sdl()->SDL_CloseAudioDevice(old);  // the audio thread has ended when this returns
+        if (old != 0)
+            Sdl()->SDL_CloseAudioDevice(old);  // the audio thread has ended when this returns
         const SDL_AudioDeviceID id = OpenOutput(out);
         held.lock();
         opening = false;
@@ -227,7 +230,8 @@ struct SdlSoundLibrary::State {
     }
 
     // Converts decoded WAV data to the mix's format; false when SDL cannot.
-    bool Convert(const SDL_AudioSpec& wav, const Uint8* data, Uint32 length, std::vector<Uint8>& out) const {
+    bool Convert(const SDL_AudioSpec& wav, const Uint8* data, Uint32 length,
+                 std::vector<Uint8>& out) const {
         SDL_AudioCVT cvt;
         const int needed = Sdl()->SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq,
                                                     kFormat, kMixChannels, rate);
@@ -257,8 +261,8 @@ struct SdlSoundLibrary::State {
         }
         const bool valid = channel >= 0 && channel < static_cast<int>(voices.size());
         if (valid)
-            voices[static_cast<std::size_t>(channel)] = {
-                &sample, sample.pcm.data(), static_cast<Uint32>(sample.pcm.size())};
+            voices[static_cast<std::size_t>(channel)] = {&sample, sample.pcm.data(),
+                                                         static_cast<Uint32>(sample.pcm.size())};
         return valid ? channel : -1;
     }
 

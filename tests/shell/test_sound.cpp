@@ -467,7 +467,8 @@ INSTANTIATE_TEST_SUITE_P(
                           {false, true, true, true, true}},
                       LoadCase{"Start.wav cut off in its data",
                                [](const fs::path& d) {
-                                   fs::resize_file(d / "Start.wav", fs::file_size(d / "Start.wav") / 2);
+                                   fs::resize_file(d / "Start.wav",
+                                                   fs::file_size(d / "Start.wav") / 2);
                                },
                                {false, true, true, true, true}}));
 
