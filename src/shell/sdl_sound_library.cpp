@@ -161,12 +161,13 @@ struct SdlSoundLibrary::State {
     void Open(std::unique_lock<std::mutex>& held) {
         const SDL_AudioDeviceID old = std::exchange(device, 0);
         const int out = output;
+        const bool afresh = failedAt.has_value();
         newOutput = false;
         opening = true;
         held.unlock();
         if (old != 0)
             Sdl()->SDL_CloseAudioDevice(old);  // the audio thread has ended when this returns
-        const SDL_AudioDeviceID id = OpenOutput(out);
+        const SDL_AudioDeviceID id = OpenOutput(out, afresh);
         held.lock();
         opening = false;
         if (id == 0) {
@@ -187,18 +188,20 @@ struct SdlSoundLibrary::State {
 
     // Output 1 ("Windows MM") is SDL's default driver, output 2 ("DirectSound") is ALSA when
     // it is there and opens, else the default. A driver named in SDL_AUDIODRIVER wins for
-    // both, as it does for any SDL program.
-    SDL_AudioDeviceID OpenOutput(int out) {
+    // both, as it does for any SDL program. `afresh`: start the driver again even if it
+    // is the one running (the last try failed on it).
+    SDL_AudioDeviceID OpenOutput(int out, bool afresh) {
         if (out != kOutputWindowsMM && out != kOutputDirectSound) return 0;
         if (out == kOutputDirectSound && !Sdl()->SDL_getenv("SDL_AUDIODRIVER"))
-            if (const SDL_AudioDeviceID id = OpenOn("alsa")) return id;
-        return OpenOn("");
+            if (const SDL_AudioDeviceID id = OpenOn("alsa", afresh)) return id;
+        return OpenOn("", afresh);
     }
 
-    // Opens on the driver as it stands, else on the driver started afresh: SDL's choice
-    // made again finds a sound server that came up since (SDL fell back to ALSA without it).
-    SDL_AudioDeviceID OpenOn(const std::string& name) {
-        if (name == driver)
+    // Opens on the driver as it stands (SDL reconnects to a sound server at each open), or
+    // else on the driver started afresh: after a failure SDL's choice is made again, and
+    // finds a sound server that came up since (without one, SDL falls back to ALSA).
+    SDL_AudioDeviceID OpenOn(const std::string& name, bool afresh) {
+        if (name == driver && !afresh)
             if (const SDL_AudioDeviceID id = OpenDevice()) return id;
         Sdl()->SDL_AudioQuit();
         driver = name;
