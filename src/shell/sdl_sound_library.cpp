@@ -40,6 +40,11 @@ constexpr int kFrameBytes = kMixChannels * int(sizeof(Sint16));
 // this: each try walks SDL's drivers, and a game plays several sounds a second.
 constexpr auto kRetryInterval = std::chrono::seconds(1);
 
+// A sound server drops the first couple of milliseconds of a new stream (PulseAudio about
+// 2 ms, directly or through ALSA), which cut the first sound after every open and gave it
+// a hard edge: a new device's mix starts with this much silence for it to drop.
+constexpr int kLeadInMs = 5;
+
 // One channel of the mix: what is left to play of a sample.
 struct Voice {
     const FsoundSample* sample = nullptr;
@@ -80,18 +85,20 @@ struct SdlSoundLibrary::State {
     IdleObserver idleObserver;
     long silentFrames = 0;  // mixed since the last sound ended
     bool idleTold = false;
+    int leadInBytes = 0;  // of silence still to come before the first sound of a new device
 
     // The audio thread's callback: every playing channel added, at its volume, over silence.
     static void Mix(void* userdata, Uint8* stream, int len) {
         State& self = *static_cast<State*>(userdata);
         std::fill_n(stream, len, Uint8{0});
         const std::lock_guard<std::mutex> hold(self.lock);
+        const int lead = std::min(std::exchange(self.leadInBytes, 0), len);
         bool sounding = false;
         for (Voice& v : self.voices) {
             if (v.left == 0) continue;
             sounding = true;
-            const Uint32 n = std::min(v.left, static_cast<Uint32>(len));
-            Sdl()->SDL_MixAudioFormat(stream, v.next, kFormat, n, kChannelVolume);
+            const Uint32 n = std::min(v.left, static_cast<Uint32>(len - lead));
+            Sdl()->SDL_MixAudioFormat(stream + lead, v.next, kFormat, n, kChannelVolume);
             v.next += n;
             v.left -= n;
         }
@@ -179,6 +186,7 @@ struct SdlSoundLibrary::State {
         device = id;
         lost = false;
         failedAt.reset();
+        leadInBytes = rate * kLeadInMs / 1000 * kFrameBytes;
         silentFrames = 0;
         idleTold = false;
         held.unlock();
