@@ -40,14 +40,13 @@ double Seconds(Clock::time_point t) {
 
 // parec on the monitor, read as it delivers.
 class Recorder {
-  public:
+public:
     explicit Recorder(const std::string& monitor) {
         int fds[2];
         if (pipe(fds) != 0) std::exit(1);
         const std::string device = "--device=" + monitor;
-        const char* argv[] = {
-            "parec",        device.c_str(),     "--raw", "--format=s16le", "--rate=22050",
-            "--channels=1", "--latency-msec=5", nullptr};
+        const char* argv[] = {"parec", device.c_str(), "--raw", "--format=s16le", "--rate=22050",
+                              "--channels=1", "--latency-msec=5", nullptr};
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
@@ -72,12 +71,11 @@ class Recorder {
         const std::lock_guard<std::mutex> hold(lock_);
         double best = 1e300;
         for (const auto& [count, time] : deliveries_)
-            if (count > at && count <= at + 2 * kRate)
-                best = std::min(best, time - double(count - at) / kRate);
+            if (count > at && count <= at + 2 * kRate) best = std::min(best, time - double(count - at) / kRate);
         return best;
     }
 
-  private:
+private:
     void Read(int fd) {
         std::int16_t buffer[4096];
         for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
@@ -154,8 +152,7 @@ int main(int argc, char** argv) {
         }
         return ms;
     };
-    std::printf("onsets found %zu of %zu plays\n", onsets.size(),
-                steadyAt.size() + releasedAt.size());
+    std::printf("onsets found %zu of %zu plays\n", onsets.size(), steadyAt.size() + releasedAt.size());
     Report("play to sink, device open", latencies(steadyAt));
     Report("play to sink, first after a release", latencies(releasedAt));
     return 0;

@@ -224,7 +224,7 @@ struct SdlSoundLibrary::State {
         want.freq = rate;
         want.format = kFormat;
         want.channels = kMixChannels;
-        want.samples = static_cast<Uint16>(long(kChunkFrames) * rate / kChunkRate);
+        want.samples = kChunkFrames;
         want.callback = &State::Mix;
         want.userdata = this;
         SDL_AudioSpec have{};
@@ -299,16 +299,9 @@ SdlSoundLibrary::~SdlSoundLibrary() {
 bool SdlSoundLibrary::FSOUND_Init(int mixrate, int maxsoftwarechannels, unsigned /*flags*/) {
     if (s_->audioInit) return true;
     if (!Sdl()) return false;
+    s_->rate = mixrate;
     s_->voices.assign(static_cast<std::size_t>(std::max(0, maxsoftwarechannels)), Voice{});
     s_->audioInit = Sdl()->SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    // The mix runs at the rate the sound server runs at, where SDL can tell it: a server
-    // resampling every buffer costs more than the whole game (the samples are converted once,
-    // when loaded).
-    SDL_AudioSpec server{};
-    s_->rate =
-        s_->audioInit && Sdl()->SDL_GetDefaultAudioInfo(nullptr, &server, 0) == 0 && server.freq > 0
-            ? server.freq
-            : mixrate;
     if (s_->audioInit) s_->opener = std::thread([state = s_.get()] { state->RunOpener(); });
     return s_->audioInit;
 }

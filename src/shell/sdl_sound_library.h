@@ -14,10 +14,8 @@ namespace bw {
 class SdlSoundLibrary final : public SoundLibrary {
   public:
     // Frames per mixing buffer asked of the device: 256 at 22050 Hz is 11.6 ms, so an
-    // effect started between two buffers waits at most that long before it is mixed. At
-    // another rate the buffer lasts as long.
+    // effect started between two buffers waits at most that long before it is mixed.
     static constexpr int kChunkFrames = 256;
-    static constexpr int kChunkRate = 22050;
 
     SdlSoundLibrary();
     ~SdlSoundLibrary() override;
