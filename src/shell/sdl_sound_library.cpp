@@ -92,6 +92,9 @@ struct SdlSoundLibrary::State {
         State& self = *static_cast<State*>(userdata);
         std::fill_n(stream, len, Uint8{0});
         const std::lock_guard<std::mutex> hold(self.lock);
+        // A device lost, or on its way out, plays nothing: what it would mix is kept for the
+        // device that comes next.
+        if (self.device == 0 || self.lost) return;
         const int lead = std::min(std::exchange(self.leadInBytes, 0), len);
         bool sounding = false;
         for (Voice& v : self.voices) {
