@@ -4,7 +4,8 @@
 // by when parec delivered the pieces up to two seconds after it (the earliest sets it: the
 // sink's clock drifts from this one), so every figure includes parec's own capture latency
 // of a few milliseconds. Steady plays go to an open
-// device; each play after a release opens the device again.
+// device; each play after a release opens the device again (and how long that call takes is
+// told too).
 //
 //   sound_server_latency PLAYS RELEASES MONITOR    (the server from PULSE_SERVER)
 #include <signal.h>
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
     const auto shootSamples = bw::e2e::LoadSound(BW_SOUND_DIR "/Shoot.wav");
     Recorder recorder(argv[3]);
     std::vector<double> steadyAt, releasedAt;
+    std::vector<double> callMs;  // how long the play call after a release held the caller
     {
         bw::SdlSoundLibrary lib;
         lib.FSOUND_Init(kRate, 64, 0);
@@ -135,8 +137,10 @@ int main(int argc, char** argv) {
             while (!idle) usleep(20000);
             lib.ReleaseIdleDevice();
             usleep(static_cast<useconds_t>(gapUs(rng)));
-            releasedAt.push_back(Seconds(Clock::now()));
+            const Clock::time_point before = Clock::now();
+            releasedAt.push_back(Seconds(before));
             lib.FSOUND_PlaySound(-1, shoot);
+            callMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - before).count());
         }
         usleep(400000);
         lib.FSOUND_Close();
@@ -155,5 +159,6 @@ int main(int argc, char** argv) {
     std::printf("onsets found %zu of %zu plays\n", onsets.size(), steadyAt.size() + releasedAt.size());
     Report("play to sink, device open", latencies(steadyAt));
     Report("play to sink, first after a release", latencies(releasedAt));
+    Report("the play call after a release itself", callMs);
     return 0;
 }
