@@ -229,7 +229,7 @@ TEST_F(SoundFolder, SetUpAgainAfterCloseStillPlays) {
 
 // An open device mixes silence for as long as it stays open. After five seconds of it the
 // library asks, once, to be released; released, the next sound opens the device again.
-// The disk driver's clock runs fast here (a millisecond for each 11.6 ms buffer), so the
+// The disk driver's clock runs fast here (a millisecond for each 17.4 ms buffer), so the
 // seconds of silence pass in a fraction of the time.
 TEST_F(SoundFolder, ASilentDeviceIsReleasedAndTheNextSoundOpensItAgain) {
     struct Case {
