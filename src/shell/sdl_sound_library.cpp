@@ -166,6 +166,7 @@ struct SdlSoundLibrary::State {
         const SDL_AudioDeviceID id = std::exchange(device, 0);
         held.unlock();
         if (id != 0) Sdl()->SDL_CloseAudioDevice(id);
+        Sdl()->SDL_TLSCleanup();  // SDL's error text of this thread, which SDL did not start
     }
 
     void Open(std::unique_lock<std::mutex>& held) {
