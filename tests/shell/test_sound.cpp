@@ -1,8 +1,10 @@
 // The sound layer on SDL's real audio path: the disk driver's output file shows what was
 // mixed, a working folder with copies of data/SOUND shows what loads.
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,12 +65,23 @@ class SoundFolder : public ::testing::Test {
     void TearDown() override { fs::current_path(previous); }
 };
 
-// The library's device: the one open audio device of the process.
-SDL_AudioDeviceID LibraryDevice() {
+SDL_AudioDeviceID PlayingDevice() {
     for (SDL_AudioDeviceID id = 1; id < 16; ++id)
         if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) return id;
-    ADD_FAILURE() << "no open audio device";
     return 0;
+}
+
+// Waits up to three seconds for the library's device to be open (or closed): it opens
+// and closes on a thread of its own. Whether it came to that.
+bool WaitForDevice(bool open) {
+    for (int i = 0; i < 300 && (PlayingDevice() != 0) != open; ++i) SDL_Delay(10);
+    return (PlayingDevice() != 0) == open;
+}
+
+// The library's device: the one open audio device of the process.
+SDL_AudioDeviceID LibraryDevice() {
+    if (!WaitForDevice(true)) ADD_FAILURE() << "no open audio device";
+    return PlayingDevice();
 }
 
 // Runs `play` with SDL's disk driver writing the mix to a file, lets it play out, closes
@@ -213,15 +227,9 @@ TEST_F(SoundFolder, SetUpAgainAfterCloseStillPlays) {
     EXPECT_GT(Peak(samples), 1000);
 }
 
-bool AnyDeviceOpen() {
-    for (SDL_AudioDeviceID id = 1; id < 16; ++id)
-        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) return true;
-    return false;
-}
-
 // An open device mixes silence for as long as it stays open. After five seconds of it the
 // library asks, once, to be released; released, the next sound opens the device again.
-// The disk driver's clock runs fast here (a millisecond for each 11.6 ms buffer), so the
+// The disk driver's clock runs fast here (a millisecond for each 17.4 ms buffer), so the
 // seconds of silence pass in a fraction of the time.
 TEST_F(SoundFolder, ASilentDeviceIsReleasedAndTheNextSoundOpensItAgain) {
     struct Case {
@@ -255,19 +263,19 @@ TEST_F(SoundFolder, ASilentDeviceIsReleasedAndTheNextSoundOpensItAgain) {
         const long overFrames = long(fs::file_size("SOUND/Over.wav") - 44) / 2;
         EXPECT_GE(toldAt, overFrames + 5 * kRate);
         EXPECT_LT(toldAt, overFrames + 6 * kRate);
-        EXPECT_TRUE(AnyDeviceOpen()) << "the library closed the device on its own";
+        EXPECT_NE(PlayingDevice(), 0u) << "the library closed the device on its own";
 
         if (c.soundAfterNotice) {
             ASSERT_GE(lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot), 0);
         }
         lib.ReleaseIdleDevice();
-        EXPECT_EQ(AnyDeviceOpen(), c.soundAfterNotice);
+        EXPECT_TRUE(WaitForDevice(c.soundAfterNotice));
         if (c.soundAfterNotice) {
             // The silence after that sound is told of again, and then the device goes.
             for (int i = 0; i < 500 && notices < 2; ++i) SDL_Delay(10);
             EXPECT_EQ(notices, 2) << "the silence after the kept sound was not told";
             lib.ReleaseIdleDevice();
-            EXPECT_FALSE(AnyDeviceOpen());
+            EXPECT_TRUE(WaitForDevice(false));
         }
         SDL_Delay(300);
         EXPECT_EQ(notices, c.soundAfterNotice ? 2 : 1) << "told again while released";
@@ -277,11 +285,12 @@ TEST_F(SoundFolder, ASilentDeviceIsReleasedAndTheNextSoundOpensItAgain) {
         ASSERT_TRUE(freed);
         lib.FSOUND_Sample_Free(freed);
         EXPECT_EQ(lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, freed), -1);
-        EXPECT_FALSE(AnyDeviceOpen()) << "an unknown sample opened the device";
+        SDL_Delay(200);  // time enough for an opening the sound would have asked for
+        EXPECT_EQ(PlayingDevice(), 0u) << "an unknown sample opened the device";
 
         // The next sound opens the device again (the disk driver starts its file afresh).
         ASSERT_GE(lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot), 0);
-        EXPECT_TRUE(AnyDeviceOpen());
+        EXPECT_TRUE(WaitForDevice(true));
         SDL_Delay(100);
         lib.FSOUND_Close();
         std::ifstream in(out, std::ios::binary);
@@ -289,6 +298,148 @@ TEST_F(SoundFolder, ASilentDeviceIsReleasedAndTheNextSoundOpensItAgain) {
         for (std::int16_t v; in.read(reinterpret_cast<char*>(&v), sizeof v);) samples.push_back(v);
         EXPECT_GT(Peak(samples), 1000) << "the sound after the release was not heard";
     }
+}
+
+// The disk driver writing into a pipe stands for a device that is slow to open (its open
+// waits for the pipe's reader) and for one that goes away (its writes fail once the reader
+// has gone), as a sound server does when it is stopped.
+class PipeDevice : public SoundFolder {
+  protected:
+    fs::path pipe;
+    int reader = -1;
+
+    void SetUp() override {
+        SoundFolder::SetUp();
+        pipe = dir.path() / "device";
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        signal(SIGPIPE, SIG_IGN);  // a write to the reader-less pipe fails instead
+    }
+    void TearDown() override {
+        StopReading();
+        SoundFolder::TearDown();
+    }
+
+    void StartReading() { reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK); }
+    void StopReading() {
+        if (reader >= 0) ::close(reader);
+        reader = -1;
+    }
+    // Reads what the device writes for up to `ms`, or until a sound is heard; the loudest
+    // sample seen.
+    int PeakWithin(int ms, bool untilHeard = true) {
+        int peak = 0;
+        std::int16_t buffer[512];
+        for (int waited = 0; waited < ms && (peak <= 1000 || !untilHeard);) {
+            const ssize_t n = ::read(reader, buffer, sizeof buffer);
+            if (n <= 0) {
+                SDL_Delay(5);
+                waited += 5;
+                continue;
+            }
+            for (ssize_t i = 0; i < n / 2; ++i) peak = std::max(peak, std::abs(int(buffer[i])));
+        }
+        return peak;
+    }
+    void Drain(int ms) { PeakWithin(ms, false); }
+};
+
+// Runs `call` and tells whether it returned within two seconds (a device that waits for
+// its pipe's reader waits for ever); the caller lets the device open either way.
+bool ReturnsAtOnce(std::future<void>& call) {
+    return call.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+}
+
+TEST_F(PipeDevice, OpeningTheDeviceNeverHoldsUpTheCaller) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv file("SDL_DISKAUDIOFILE", pipe.string());
+    SdlSoundLibrary lib;
+    lib.FSOUND_Init(kRate, kChannels, 0);
+    const Sample shoot = Load(lib, "Shoot.wav");
+    ASSERT_NE(shoot, nullptr);
+    std::atomic<bool> idle{false};
+    lib.SetIdleObserver([&] { idle = true; });
+
+    // At set-up: the output chosen and the first sound played while the device opens.
+    auto setUp = std::async(std::launch::async, [&] {
+        lib.FSOUND_SetOutput(1);
+        lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot);
+    });
+    EXPECT_TRUE(ReturnsAtOnce(setUp)) << "setting the output waited for the device";
+    StartReading();
+    setUp.wait();
+    EXPECT_GT(PeakWithin(2000), 1000) << "the sound played while opening was not heard";
+
+    // After a release: the next sound opens the device again.
+    for (int i = 0; i < 700 && !idle; ++i) PeakWithin(10);  // five seconds of silence
+    ASSERT_TRUE(idle) << "no notice of silence";
+    lib.ReleaseIdleDevice();
+    ASSERT_TRUE(WaitForDevice(false));
+    StopReading();
+    auto play = std::async(std::launch::async,
+                           [&] { lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot); });
+    EXPECT_TRUE(ReturnsAtOnce(play)) << "the sound after a release waited for the device";
+    StartReading();
+    play.wait();
+    EXPECT_GT(PeakWithin(2000), 1000) << "the sound after the release was not heard";
+    lib.FSOUND_Close();
+}
+
+// A device that went away (its server stopped mid-game) opens again at the next sound.
+TEST_F(PipeDevice, ALostDeviceOpensAgainAtTheNextSound) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv file("SDL_DISKAUDIOFILE", pipe.string());
+    SdlSoundLibrary lib;
+    lib.FSOUND_Init(kRate, kChannels, 0);
+    const Sample shoot = Load(lib, "Shoot.wav");
+    ASSERT_NE(shoot, nullptr);
+    auto setUp = std::async(std::launch::async, [&] { lib.FSOUND_SetOutput(1); });
+    StartReading();
+    setUp.wait();
+    lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot);
+    ASSERT_GT(PeakWithin(2000), 1000);
+    Drain(300);  // what the device still holds is silence
+
+    StopReading();  // the device's writes fail from now on
+    ASSERT_TRUE(WaitForDevice(false)) << "SDL did not see the device go";
+    StartReading();
+    for (int i = 0; i < 3; ++i) {  // the sounds that follow are heard again
+        lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot);
+        EXPECT_GT(PeakWithin(2000), 1000) << "sound " << i << " after the loss";
+        Drain(300);
+    }
+    lib.FSOUND_Close();
+}
+
+// No device at set-up (no sound server yet): a later sound tries again, but not sooner
+// than a second after the last try.
+TEST_F(SoundFolder, ADeviceThatWouldNotOpenIsTriedAgainAtALaterSound) {
+    const fs::path folder = dir.path() / "later";
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv file("SDL_DISKAUDIOFILE", (folder / "out.raw").string());
+    SdlSoundLibrary lib;
+    lib.FSOUND_Init(kRate, kChannels, 0);
+    const Sample shoot = Load(lib, "Shoot.wav");
+    ASSERT_NE(shoot, nullptr);
+    const Uint32 setUpAt = SDL_GetTicks();
+    lib.FSOUND_SetOutput(1);  // the folder is missing: the device cannot open
+    SDL_Delay(200);
+    EXPECT_EQ(PlayingDevice(), 0u);
+
+    fs::create_directory(folder);  // the device could open now
+    EXPECT_EQ(lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot), -1)
+        << "tried again within a second";
+    SDL_Delay(200);
+    EXPECT_FALSE(fs::exists(folder / "out.raw"));
+
+    SDL_Delay(1200 - std::min<Uint32>(1200, SDL_GetTicks() - setUpAt));
+    EXPECT_GE(lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot), 0);
+    EXPECT_TRUE(WaitForDevice(true)) << "not tried again";
+    SDL_Delay(300);
+    lib.FSOUND_Close();
+    std::ifstream in(folder / "out.raw", std::ios::binary);
+    std::vector<std::int16_t> samples;
+    for (std::int16_t v; in.read(reinterpret_cast<char*>(&v), sizeof v);) samples.push_back(v);
+    EXPECT_GT(Peak(samples), 1000) << "the sound that tried again was not heard";
 }
 
 // The core's set-up loads from the working folder; each case takes files away first.
@@ -331,7 +482,8 @@ INSTANTIATE_TEST_SUITE_P(
                           {false, true, true, true, true}},
                       LoadCase{"Start.wav cut off in its data",
                                [](const fs::path& d) {
-                                   fs::resize_file(d / "Start.wav", fs::file_size(d / "Start.wav") / 2);
+                                   fs::resize_file(d / "Start.wav",
+                                                   fs::file_size(d / "Start.wav") / 2);
                                },
                                {false, true, true, true, true}}));
 

@@ -1,0 +1,56 @@
+#pragma once
+// A real sound server for the tests, started by the test in a private runtime folder: a
+// PulseAudio server with a null sink, and recordings of what reaches that sink (parec on
+// its monitor). The program finds it through PULSE_SERVER.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace bw::e2e {
+
+class PulseServer {
+  public:
+    static constexpr int kRate = 22050;  // recordings: 16-bit mono at the sounds' own rate
+
+    explicit PulseServer(const std::filesystem::path& dir);  // not started yet
+    ~PulseServer();
+    PulseServer(const PulseServer&) = delete;
+    PulseServer& operator=(const PulseServer&) = delete;
+
+    void Start();  // throws unless the server answers within ten seconds
+    void Stop();
+    int Pid() const { return server_; }
+    // What PULSE_SERVER says to reach it.
+    std::string Address() const;
+    // The environment entries a client of this server needs.
+    std::vector<std::string> ClientEnvironment() const;
+
+    void StartRecording();
+    std::vector<std::int16_t> Recorded() const;  // so far, recording on
+    std::vector<std::int16_t> StopRecording();
+
+  private:
+    std::filesystem::path dir_;
+    int server_ = -1;
+    int keepAlive_ = -1;
+    int recorder_ = -1;
+    int recordings_ = 0;
+};
+
+// The samples of one of the sound files (16-bit mono).
+std::vector<std::int16_t> LoadSound(const std::filesystem::path& wav);
+
+// Where the sound (its first quarter second from where it first gets loud) stands in the recording:
+// the start of each match, in samples, best-correlated first within each stretch, with a
+// normalised correlation of at least `minScore`.
+std::vector<long> FindSound(const std::vector<std::int16_t>& recording,
+                            const std::vector<std::int16_t>& sound, double minScore = 0.8);
+
+// How hard the sound found at `at` (by FindSound) sets in: the loudest of its first
+// half millisecond in the recording against the loudest of its first 100 ms. The sounds
+// fade in over their first milliseconds; a start that was cut off sets in at once, near 1.
+// Negative when no onset from silence is near `at`.
+double OnsetEdge(const std::vector<std::int16_t>& recording, long at);
+
+}  // namespace bw::e2e

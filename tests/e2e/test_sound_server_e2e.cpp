@@ -1,0 +1,138 @@
+// The real program's sound through a real PulseAudio server with a null sink, started by
+// the test: what reaches the sink is recorded from its monitor and the sound files are
+// found in it by correlation. The server is stopped and started under the running game, and
+// is missing at PLAY.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "e2e/sound_server.h"
+#include "e2e/x11_driver.h"
+#include "support/core_rig.h"
+
+namespace bw::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kSounds = fs::path(BW_DATA_DIR) / "SOUND";
+
+class SoundServer : public ::testing::Test {
+  protected:
+    test::TempDir dir;
+    PulseServer server{dir.path() / "server"};
+
+    // The program on this server through SDL's own choice of driver (CI names another).
+    std::unique_ptr<Program> Start(int soundMode) {
+        Options o;
+        o.withSound = true;
+        o.settings = SettingsWith({{"SoundMode", soundMode}, {"FirstRun", 1}});
+        o.env = {{"SDL_AUDIODRIVER", std::nullopt}, {"PULSE_SERVER", server.Address()}};
+        return std::make_unique<Program>(o);
+    }
+
+    // PLAY, then Game B; the controls work once the start sequence is over.
+    static Window StartGameB(Program& program) {
+        const Window w = program.PlayThroughLauncher();
+        const QPoint gameB = w.geometry.topLeft() + QPoint(463, 75);
+        Click(gameB);  // the first press turns the clock on
+        Sleep(200ms);
+        Click(gameB);
+        Sleep(3300ms);
+        Focus(w.id);
+        return w;
+    }
+
+    static void Throw(const Window& w, int times) {
+        for (int i = 0; i < times; ++i) {
+            Key("ctrl", w.id);
+            Sleep(700ms);
+        }
+    }
+
+    static bool Heard(const std::vector<std::int16_t>& recording, const char* file) {
+        return !FindSound(recording, LoadSound(kSounds / file)).empty();
+    }
+};
+
+// Sets an environment variable of this process for the test's duration.
+struct ScopedEnv {
+    std::string name;
+    std::optional<std::string> old;
+    ScopedEnv(std::string n, const char* value) : name(std::move(n)) {
+        if (const char* v = std::getenv(name.c_str())) old = v;
+        value ? ::setenv(name.c_str(), value, 1) : ::unsetenv(name.c_str());
+    }
+    ~ScopedEnv() { old ? ::setenv(name.c_str(), old->c_str(), 1) : ::unsetenv(name.c_str()); }
+};
+
+// The program's sound set-up and its five effects, each once, on both outputs the launcher
+// offers ("DirectSound" goes through ALSA, which sends it on to the server); the first
+// sound, played as the device opens, is whole.
+TEST_F(SoundServer, EveryEffectReachesTheSinkWholeOnEveryOutput) {
+    server.Start();
+    const ScopedEnv driver("SDL_AUDIODRIVER", nullptr);
+    const ScopedEnv address("PULSE_SERVER", server.Address().c_str());
+    const fs::path previous = fs::current_path();
+    fs::current_path(BW_DATA_DIR);  // the set-up loads from .\SOUND
+    for (const int output : {1, 2}) {
+        SCOPED_TRACE(output == 1 ? "Windows MM" : "DirectSound");
+        server.StartRecording();
+        {
+            test::CoreRig rig;
+            ASSERT_TRUE(rig.h.SoundSetUp(output));
+            const Sample played[] = {rig.h.st.SampleStart, rig.h.st.SampleShoot,
+                                     rig.h.st.SampleEnemy, rig.h.st.SampleMiss,
+                                     rig.h.st.SampleOver};
+            for (const Sample s : played) {
+                rig.h.st.SuonoAttivo = true;
+                rig.h.Suona(s);
+                Sleep(1600ms);  // longer than any of them
+            }
+            rig.h.SoundShutDown();
+        }
+        const std::vector<std::int16_t> rec = server.StopRecording();
+        for (const char* file : {"Start.wav", "Shoot.wav", "Enemy.wav", "Miss.wav", "Over.wav"}) {
+            const std::vector<std::int16_t> sound = LoadSound(kSounds / file);
+            const std::vector<long> at = FindSound(rec, sound);
+            EXPECT_EQ(at.size(), 1u) << file << " did not reach the sink once";
+            if (at.empty()) continue;
+            const double edge = OnsetEdge(rec, at.front());
+            EXPECT_GE(edge, 0) << file << " did not start from silence";
+            EXPECT_LT(edge, 0.4) << file << " lost its opening";
+        }
+    }
+    fs::current_path(previous);
+}
+
+TEST_F(SoundServer, SoundComesBackAfterTheServerRestartsMidGame) {
+    server.Start();
+    server.StartRecording();
+    auto program = Start(0);
+    const Window w = StartGameB(*program);
+    Throw(w, 2);
+    ASSERT_TRUE(Heard(server.StopRecording(), "Shoot.wav")) << "no sound before the restart";
+
+    server.Stop();
+    Sleep(1s);  // the game plays on meanwhile
+    server.Start();
+    server.StartRecording();
+    Throw(w, 5);
+    EXPECT_TRUE(Heard(server.StopRecording(), "Shoot.wav")) << "silent after the restart";
+    EXPECT_TRUE(program->Running());
+}
+
+TEST_F(SoundServer, SoundComesWhenTheServerStartsAfterPlay) {
+    auto program = Start(0);
+    const Window w = StartGameB(*program);
+    server.Start();
+    server.StartRecording();
+    Throw(w, 5);
+    EXPECT_TRUE(Heard(server.StopRecording(), "Shoot.wav")) << "silent once the server is up";
+    EXPECT_TRUE(program->Running());
+}
+
+}  // namespace
+}  // namespace bw::e2e
