@@ -36,6 +36,7 @@ const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', arg
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 const pct = (xs, p) => { const s = [...xs].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.ceil((p / 100) * s.length) - 1)]; };
 const fmt = (x) => x.toFixed(1);
+const programStarted = (page) => page.waitForFunction(() => window.bwPage !== undefined);
 
 async function newPage(dpr = 1) {
   const context = await browser.newContext({ viewport: { width: 1000, height: 700 }, deviceScaleFactor: dpr });
@@ -52,7 +53,7 @@ async function firstLoad(dpr) {
     if (sizes) bytes += sizes.responseBodySize + sizes.responseHeadersSize;
   });
   await page.goto(site.url);
-  await page.waitForSelector('#launcher:not([hidden])');
+  await programStarted(page);
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.waitForTimeout(3000);  // the handheld's pictures and the worker's cache
   await context.close();
@@ -74,6 +75,7 @@ async function paints() {
     let { context, page } = await newPage();
     await page.goto(`${site.url}?no-sw`);
     out.launcher.push(await firstPaint(page));
+    await programStarted(page);
     await page.selectOption('#CB_Sound', { label: 'Windows MM' });
     await page.evaluate(() => {
       document.getElementById('Puls_Play').addEventListener('click', () => { window.bwClick = performance.now(); }, { capture: true });
@@ -111,7 +113,7 @@ async function taskSeconds(page, during) {
 
 async function startGameB(page) {
   await page.goto(`${site.url}?no-sw`);
-  await page.waitForSelector('#launcher:not([hidden])');
+  await programStarted(page);
   await page.selectOption('#CB_Sound', { label: 'Windows MM' });
   await page.click('#Puls_Play');
   await page.click('#boxes .modal button');
@@ -128,6 +130,7 @@ const KEYS = ['ArrowLeft', 'Control', 'ArrowRight', 'Control'];
 async function cpu() {
   let { context, page } = await newPage();
   await page.goto(`${site.url}?no-sw`);
+  await programStarted(page);
   await page.selectOption('#CB_Sound', { label: 'Windows MM' });
   await page.click('#Puls_Play');
   await page.click('#boxes .modal button');

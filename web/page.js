@@ -18,6 +18,7 @@
     const p = $('unsupported');
     p.textContent = text;
     p.hidden = false;
+    $('launcher').hidden = true;
   }
 
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
@@ -28,21 +29,20 @@
   let program = null;   // the module, once loaded
   let texts = null;
 
-  // ---- The five sounds: fetched with the site, decoded at PLAY ---------------------------
+  // ---- The five sounds: fetched and decoded while the launcher is up ----------------------
   const SOUND_FILES = ['Start', 'Shoot', 'Enemy', 'Miss', 'Over'].map((n) => `./SOUND/${n}.wav`);
-  const wavBytes = new Map();
-  let wavsFetched = null;
-  function fetchSounds() {
-    if (!wavsFetched)
-      wavsFetched = Promise.all(SOUND_FILES.map((f) => fetch(f)
-        .then((r) => (r.ok ? r.arrayBuffer() : null))
-        .then((b) => { if (b) wavBytes.set(f, b); }, () => {})));
-    return wavsFetched;
+  const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+  const webAudio = !fromFile && !!AudioContextClass && typeof AudioBuffer === 'function';
+
+  function fetchAndDecode(file) {
+    return fetch(file).then((r) => (r.ok ? r.arrayBuffer() : null))
+      .then((bytes) => (bytes ? decodeWav(bytes) : null), () => null);
   }
 
   // A PCM WAV (8 or 16 bits, one or two channels) as an AudioBuffer; null when it is not
-  // one or is cut off, as the desktop's loader gives a null sample.
-  function decodeWav(bytes, context) {
+  // one or is cut off, as the desktop's loader gives a null sample. A buffer belongs to no
+  // context: it is made before the one that plays it.
+  function decodeWav(bytes) {
     const v = new DataView(bytes);
     const tag = (at) => String.fromCharCode(v.getUint8(at), v.getUint8(at + 1), v.getUint8(at + 2), v.getUint8(at + 3));
     if (bytes.byteLength < 12 || tag(0) !== 'RIFF' || tag(8) !== 'WAVE') return null;
@@ -60,7 +60,7 @@
         const frameBytes = (fmt.bits / 8) * fmt.channels;
         const frames = Math.floor(size / frameBytes);
         if (frames === 0) return null;
-        const buffer = context.createBuffer(fmt.channels, frames, fmt.rate);
+        const buffer = new AudioBuffer({ numberOfChannels: fmt.channels, length: frames, sampleRate: fmt.rate });
         for (let c = 0; c < fmt.channels; ++c) {
           const out = buffer.getChannelData(c);
           for (let i = 0; i < frames; ++i) {
@@ -79,12 +79,22 @@
   const sound = {
     context: null,
     silent: false,
+    ready: false,
+    decoded: new Map(),  // file -> AudioBuffer, or null when it is missing or damaged
+    prepared: null,
     buffers: new Map(),
     next: 1,
+    // While the launcher is up: the five files, decoded.
+    prepare() {
+      if (!this.prepared)
+        this.prepared = webAudio
+          ? Promise.all(SOUND_FILES.map((f) => fetchAndDecode(f).then((b) => this.decoded.set(f, b))))
+          : Promise.resolve();
+      return this.prepared.then(() => { this.ready = true; });
+    },
     // Called from PLAY's click: the user's gesture lets the AudioContext start.
     open() {
-      const AudioContextClass = window.AudioContext || window.webkitAudioContext;
-      if (fromFile || !AudioContextClass) {
+      if (!webAudio) {
         this.silent = true;
         console.info(fromFile ? 'Brindlewick plays silently: sounds need the page served over http(s), not opened from a file.'
                               : 'Brindlewick plays silently: this browser has no Web Audio.');
@@ -96,8 +106,7 @@
     },
     load(name) {
       if (this.silent) return this.next++;
-      const bytes = wavBytes.get(name);
-      const buffer = bytes && this.context ? decodeWav(bytes, this.context) : null;
+      const buffer = this.decoded.get(name);
       if (!buffer) return 0;
       this.buffers.set(this.next, buffer);
       return this.next++;
@@ -125,8 +134,7 @@
   // The system beep: a short tone of its own, as the desktop's bell is not the game's sound.
   let beepContext = null;
   function beep() {
-    const AudioContextClass = window.AudioContext || window.webkitAudioContext;
-    if (!AudioContextClass || fromFile) return;
+    if (!webAudio) return;
     try {
       beepContext = beepContext || new AudioContextClass();
       beepContext.resume().catch(() => {});
@@ -372,31 +380,25 @@
   // ---- The launcher -------------------------------------------------------------------------
   const srcset = (name) => [1, 2, 3, 4].map((s) => `${scaled(name, s)} ${s}x`).join(', ');
 
+  // The launcher is the page's own HTML, painted before the program loads; here it gets
+  // its handlers. A choice made before the program started is made again now.
   function buildLauncher() {
-    $('launcher-caption').textContent = texts.launcherCaption;
-    $('La_Title').textContent = texts.title;
-    $('La_Version').textContent = texts.version;
-    $('La_Released').textContent = texts.released;
-    $('La_Http').textContent = texts.webSiteCaption;
-    $('La_Http').href = texts.webSite;
-    $('La_Email').textContent = texts.mailLink;
-    $('La_Email').href = texts.mailLink;
-    $('La_Sound').textContent = texts.soundLabel;
-    $('Puls_Play').textContent = texts.play;
     const list = $('CB_Sound');
-    for (const entry of texts.soundEntries) list.add(new Option(entry));
-    list.selectedIndex = -1;
-    $('Im_Piccina').srcset = srcset('Im_Piccina');
-    $('Im_Piccina').src = scaled('Im_Piccina', 1);
     list.addEventListener('change', () => program.soundChange(list.selectedIndex));
     // Real links, opened by the program's own handlers.
     $('La_Http').addEventListener('click', (e) => { e.preventDefault(); program.linkClick(0); });
     $('La_Email').addEventListener('click', (e) => { e.preventDefault(); program.linkClick(1); });
     $('Puls_Play').addEventListener('click', () => {
-      // The sound files are normally here long before; the rare slow network waits for them.
-      if (wavsFetched && wavBytes.size === SOUND_FILES.length) program.playClick();
-      else fetchSounds().then(() => program.playClick());
+      // The sounds are normally decoded long before; the rare slow network waits for them.
+      if (sound.ready) program.playClick();
+      else sound.prepare().then(() => program.playClick());
     });
+  }
+
+  function replayEarlyChoice(index) {
+    if (index < 0) return;
+    $('CB_Sound').selectedIndex = index;
+    program.soundChange(index);
   }
 
   // ---- The about window ------------------------------------------------------------------------
@@ -694,22 +696,25 @@
     $('start-again').addEventListener('click', () => location.reload());
   }
 
-  function boot(module) {
+  function boot([module, shapeBytes]) {
     program = module;
-    window.bwPage = page;  // for tests and the bench
     texts = program.texts();
     buildLauncher();
     buildMenu();
     listen();
-    outlineRects = [];
-    const shape = window.bwFileData ? Promise.resolve(decode64(window.bwFileData.shape))
-      : fetch('shape/Mask2.bin').then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error('shape/Mask2.bin'))));
-    return shape.then((bytes) => {
-        outlineRects = program.outline(new Uint8Array(bytes));
-        program.start(store.read(texts.storageKey), params.has('selfcheck'));
-        layout();
-        requestAnimationFrame(() => setTimeout(() => { fetchSounds(); registerServiceWorker(); }, 0));
-      });
+    outlineRects = program.outline(new Uint8Array(shapeBytes));
+    const early = $('CB_Sound').selectedIndex;
+    program.start(store.read(texts.storageKey), params.has('selfcheck'));
+    replayEarlyChoice(early);
+    layout();
+    window.bwPage = page;  // for tests and the bench: the program runs
+    requestAnimationFrame(() => setTimeout(() => { sound.prepare(); registerServiceWorker(); }, 0));
+  }
+
+  // The handheld's outline, fetched beside the program.
+  function loadShape() {
+    if (window.bwFileData) return Promise.resolve(decode64(window.bwFileData.shape));
+    return fetch('shape/Mask2.bin').then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error('shape/Mask2.bin'))));
   }
 
   const decode64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0)).buffer;
@@ -729,7 +734,7 @@
     fileData().then(() => {
       const options = { page, locateFile: (f) => f };
       if (window.bwFileData) options.wasmBinary = new Uint8Array(decode64(window.bwFileData.wasm));
-      return window.createBrindlewick(options);
+      return Promise.all([window.createBrindlewick(options), loadShape()]);
     }).then(boot).catch((e) => {
       console.error(e);
       plainSentence(fromFile ? 'Brindlewick needs to be served by a web server (make web-run), not opened as a file.'

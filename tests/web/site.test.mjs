@@ -56,9 +56,12 @@ async function open({ dpr = 1, touch = false, width = 1000, height = 700, contex
   if (process.env.BW_DEBUG) page.on('console', (m) => console.log('console:', m.text()));
   if (process.env.BW_DEBUG) page.on('requestfailed', (r) => console.log('failed:', r.url()));
   await page.goto(site.url + query);
-  await page.waitForSelector('#launcher:not([hidden])');
+  await programStarted(page);
   return { ctx, page };
 }
+
+// The launcher shows at once from the page's HTML; the program takes it over when it starts.
+const programStarted = (page) => page.waitForFunction(() => window.bwPage !== undefined);
 
 async function play(page, entry = 'Windows MM', { notice = true } = {}) {
   await page.selectOption('#CB_Sound', { label: entry });
@@ -206,7 +209,7 @@ test('PLAY at a device pixel ratio of 2: the notice once, the fully lit display 
   assert.equal(await stored(page, 'FirstRun'), 1);
 
   await page.reload();
-  await page.waitForSelector('#launcher:not([hidden])');
+  await programStarted(page);
   assert.equal(await page.$eval('#CB_Sound', (s) => s.selectedIndex), 0);
   assert.equal(await page.isDisabled('#Puls_Play'), false);
   await page.click('#Puls_Play');
@@ -335,7 +338,7 @@ test('a stored record shows at the game start; Reset Hiscores from the menu is k
   await page.waitForSelector('#ended:not([hidden])');
   assert.equal(await page.isHidden('#Form1'), true);
   await page.click('#start-again');
-  await page.waitForSelector('#launcher:not([hidden])');
+  await programStarted(page);
   await play(page, '(no sound)', { notice: false });
   await clickControl(page, 'Puls_GameB');
   await clickControl(page, 'Puls_GameB');
@@ -410,7 +413,7 @@ test('offline: after the first visit the service worker serves the whole site', 
   await picturesCached(page);
   await context.setOffline(true);
   await page.reload();
-  await page.waitForSelector('#launcher:not([hidden])');
+  await programStarted(page);
   await play(page, 'Windows MM');
   assert.ok(await lit(page, 'Im_Omino2'));
   assert.ok(await buttonShown(page, 'Puls_GameA'));
