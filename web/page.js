@@ -75,24 +75,41 @@
     return null;
   }
 
+  // One AudioContext for the game's sounds and the beep, made while the launcher is up. A
+  // browser keeps it suspended until a gesture lets it run: PLAY's click resumes it.
+  let audioContext = null;
+  function makeAudioContext() {
+    if (!webAudio || audioContext) return;
+    audioContext = new AudioContextClass();
+    // A browser that lets it start at once (headless) waits for PLAY like any other.
+    audioContext.suspend().catch(() => {});
+  }
+  function runAudio() {
+    makeAudioContext();
+    if (audioContext && audioContext.state !== 'running') audioContext.resume().catch(() => {});
+  }
+
   // The sound library's page side (src/web/web_sound_library.cpp).
   const sound = {
-    context: null,
+    opened: false,
     silent: false,
     ready: false,
     decoded: new Map(),  // file -> AudioBuffer, or null when it is missing or damaged
     prepared: null,
     buffers: new Map(),
     next: 1,
-    // While the launcher is up: the five files, decoded.
+    // While the launcher is up: the context, and the five files decoded.
     prepare() {
-      if (!this.prepared)
+      if (!this.prepared) {
+        makeAudioContext();
+        if (webAudio) beepTone = makeBeepTone();
         this.prepared = webAudio
           ? Promise.all(SOUND_FILES.map((f) => fetchAndDecode(f).then((b) => this.decoded.set(f, b))))
           : Promise.resolve();
+      }
       return this.prepared.then(() => { this.ready = true; });
     },
-    // Called from PLAY's click: the user's gesture lets the AudioContext start.
+    // Called from PLAY's click: the user's gesture lets the AudioContext run.
     open() {
       if (!webAudio) {
         this.silent = true;
@@ -100,8 +117,8 @@
                               : 'Brindlewick plays silently: this browser has no Web Audio.');
         return true;
       }
-      if (!this.context) this.context = new AudioContextClass();
-      this.context.resume().catch(() => {});
+      this.opened = true;
+      runAudio();
       return true;
     },
     load(name) {
@@ -113,42 +130,49 @@
     },
     play(id) {
       const buffer = this.buffers.get(id);
-      if (!buffer || !this.context) return;
-      const source = this.context.createBufferSource();
+      if (!buffer || !audioContext) return;
+      const source = audioContext.createBufferSource();
       source.buffer = buffer;
-      source.connect(this.context.destination);
+      source.connect(audioContext.destination);
       source.start();
     },
     free(id) { this.buffers.delete(id); },
     close() {
       this.buffers.clear();
-      if (this.context) this.context.close().catch(() => {});
-      this.context = null;
+      this.opened = false;
+      if (audioContext) audioContext.suspend().catch(() => {});
     },
     // A browser that kept the context suspended lets it run at the next gesture.
     wake() {
-      if (this.context && this.context.state === 'suspended') this.context.resume().catch(() => {});
+      if (this.opened) runAudio();
     },
   };
 
   // The system beep: a short tone of its own, as the desktop's bell is not the game's sound.
-  let beepContext = null;
+  // Made as a buffer while the launcher is up, so that a box's beep costs no more than a
+  // sound of the game.
+  let beepTone = null;
+  function makeBeepTone() {
+    const rate = 22050, length = Math.round(rate * 0.2);
+    const tone = new AudioBuffer({ numberOfChannels: 1, length, sampleRate: rate });
+    const out = tone.getChannelData(0);
+    for (let i = 0; i < length; ++i) {
+      const t = i / rate;
+      // Up from silence in 10 ms, down again by 180 ms, both exponential.
+      const level = t < 0.01 ? 0.0001 * 1500 ** (t / 0.01) : 0.15 * (0.0001 / 0.15) ** Math.min(1, (t - 0.01) / 0.17);
+      out[i] = level * Math.sin(2 * Math.PI * 800 * t);
+    }
+    return tone;
+  }
+
   function beep() {
     if (!webAudio) return;
-    try {
-      beepContext = beepContext || new AudioContextClass();
-      beepContext.resume().catch(() => {});
-      const t = beepContext.currentTime;
-      const tone = beepContext.createOscillator();
-      const gain = beepContext.createGain();
-      tone.frequency.value = 800;
-      gain.gain.setValueAtTime(0.0001, t);
-      gain.gain.exponentialRampToValueAtTime(0.15, t + 0.01);
-      gain.gain.exponentialRampToValueAtTime(0.0001, t + 0.18);
-      tone.connect(gain).connect(beepContext.destination);
-      tone.start(t);
-      tone.stop(t + 0.2);
-    } catch (e) { /* no beep is no failure */ }
+    runAudio();
+    beepTone = beepTone || makeBeepTone();
+    const source = audioContext.createBufferSource();
+    source.buffer = beepTone;
+    source.connect(audioContext.destination);
+    source.start();
   }
 
   // ---- The settings text in localStorage ---------------------------------------------------
@@ -244,17 +268,20 @@
     if (window.bwPainted) window.bwPainted();  // tests and the bench watch paints
   }
 
-  function viewportDevicePixels() {
+  // The viewport in device pixels, read at each resize only: reading it costs a layout.
+  let viewport = [0, 0];
+  function measureViewport() {
     const dpr = window.devicePixelRatio || 1;
-    return [Math.round(document.documentElement.clientWidth * dpr),
-            Math.round(document.documentElement.clientHeight * dpr)];
+    viewport = [Math.round(document.documentElement.clientWidth * dpr),
+                Math.round(document.documentElement.clientHeight * dpr)];
   }
 
   // The largest whole number of device pixels per pixel that fits the viewport (at least 1);
   // the canvas holds exactly that many device pixels, so the browser never resamples it.
   function layout() {
     const dpr = window.devicePixelRatio || 1;
-    const [vw, vh] = viewportDevicePixels();
+    measureViewport();
+    const [vw, vh] = viewport;
     const n = Math.max(1, Math.floor(Math.min(vw / W, vh / H)));
     const rescaled = n !== scale;
     if (rescaled) {
@@ -321,7 +348,7 @@
       if (WINDOWS[window] === 'launcher') $('Im_Piccina').removeAttribute('src');
       updateActive();
     },
-    viewport: viewportDevicePixels,
+    viewport() { return viewport; },
     handheldSize() { return [W * scale, H * scale]; },
     place(left, top) {
       const dpr = window.devicePixelRatio || 1;
@@ -373,7 +400,7 @@
     });
     boxes.push(modal);
     $('boxes').append(modal);
-    ok.focus();
+    ok.focus({ preventScroll: true });
     updateActive();
   }
 
