@@ -4,7 +4,7 @@
 //   2. navigation to the launcher's first paint, and PLAY to the handheld's first paint, beside
 //      a bare page with one canvas and one picture;
 //   3. page CPU (Performance.getMetrics TaskDuration) idle in Time1 over 30 s and in Game B
-//      with a key every 150 ms, beside an empty page;
+//      with a key every 150 ms, beside an empty page and a page ticking once a second;
 //   4. key event to the canvas changed, median and 99th percentile over 200 presses.
 // Run: make bench-web (tests/web/run.sh build-web/site build/web-tests bench/web.mjs).
 import { mkdtempSync, copyFileSync, writeFileSync, rmSync } from 'node:fs';
@@ -28,6 +28,10 @@ document.getElementById('b').addEventListener('click', () => { window.bwClick = 
   document.getElementById('c').getContext('2d').drawImage(i, 1, 1);
   requestAnimationFrame(() => { window.bwShown = performance.now(); }); });</script>`);
 writeFileSync(join(bareDir, 'empty.html'), '<!doctype html><title>empty</title>');
+// The floor of a clock: a page whose only work is one setTimeout a second, as the handheld's
+// clock ticks each second in Time1.
+writeFileSync(join(bareDir, 'ticker.html'), `<!doctype html><title>ticker</title>
+<script>(function tick() { setTimeout(tick, 1000 - (performance.now() % 1000)); })();</script>`);
 
 const site = await serveSite(siteDir);
 const bare = await serveSite(bareDir);
@@ -36,6 +40,7 @@ const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', arg
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 const pct = (xs, p) => { const s = [...xs].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.ceil((p / 100) * s.length) - 1)]; };
 const fmt = (x) => x.toFixed(1);
+const programStarted = (page) => page.waitForFunction(() => window.bwPage !== undefined);
 
 async function newPage(dpr = 1) {
   const context = await browser.newContext({ viewport: { width: 1000, height: 700 }, deviceScaleFactor: dpr });
@@ -52,7 +57,7 @@ async function firstLoad(dpr) {
     if (sizes) bytes += sizes.responseBodySize + sizes.responseHeadersSize;
   });
   await page.goto(site.url);
-  await page.waitForSelector('#launcher:not([hidden])');
+  await programStarted(page);
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.waitForTimeout(3000);  // the handheld's pictures and the worker's cache
   await context.close();
@@ -74,6 +79,7 @@ async function paints() {
     let { context, page } = await newPage();
     await page.goto(`${site.url}?no-sw`);
     out.launcher.push(await firstPaint(page));
+    await programStarted(page);
     await page.selectOption('#CB_Sound', { label: 'Windows MM' });
     await page.evaluate(() => {
       document.getElementById('Puls_Play').addEventListener('click', () => { window.bwClick = performance.now(); }, { capture: true });
@@ -111,7 +117,7 @@ async function taskSeconds(page, during) {
 
 async function startGameB(page) {
   await page.goto(`${site.url}?no-sw`);
-  await page.waitForSelector('#launcher:not([hidden])');
+  await programStarted(page);
   await page.selectOption('#CB_Sound', { label: 'Windows MM' });
   await page.click('#Puls_Play');
   await page.click('#boxes .modal button');
@@ -124,10 +130,20 @@ async function startGameB(page) {
 
 const KEYS = ['ArrowLeft', 'Control', 'ArrowRight', 'Control'];
 
-// 3. CPU idle in Time1, in play, and of an empty page.
+async function bareIdle(file) {
+  const { context, page } = await newPage();
+  await page.goto(`${bare.url}${file}`);
+  await page.waitForTimeout(1000);
+  const seconds = await taskSeconds(page, () => page.waitForTimeout(SECONDS * 1000));
+  await context.close();
+  return seconds;
+}
+
+// 3. CPU idle in Time1, in play, and of an empty page and of a page ticking once a second.
 async function cpu() {
   let { context, page } = await newPage();
   await page.goto(`${site.url}?no-sw`);
+  await programStarted(page);
   await page.selectOption('#CB_Sound', { label: 'Windows MM' });
   await page.click('#Puls_Play');
   await page.click('#boxes .modal button');
@@ -149,12 +165,8 @@ async function cpu() {
   });
   await context.close();
 
-  ({ context, page } = await newPage());
-  await page.goto(`${bare.url}empty.html`);
-  await page.waitForTimeout(1000);
-  const empty = await taskSeconds(page, () => page.waitForTimeout(SECONDS * 1000));
-  await context.close();
-  return { idle, playing, empty };
+  const [empty, ticker] = [await bareIdle('empty.html'), await bareIdle('ticker.html')];
+  return { idle, playing, empty, ticker };
 }
 
 // 4. From the key event to the canvas drawn: the page paints inside the key's own handler.
@@ -187,7 +199,7 @@ try {
   console.log(`navigation to first paint (median of 5): launcher ${fmt(median(p.launcher))} ms, bare page ${fmt(median(p.bare))} ms, ratio ${(median(p.launcher) / median(p.bare)).toFixed(2)}`);
   console.log(`click to first paint (median of 5): PLAY to handheld ${fmt(median(p.play))} ms, bare page ${fmt(median(p.bareClick))} ms, ratio ${(median(p.play) / median(p.bareClick)).toFixed(2)}`);
   const c = await cpu();
-  console.log(`page CPU over ${SECONDS} s: Time1 idle ${fmt(c.idle * 1000)} ms, Game B with a key every 150 ms ${fmt(c.playing * 1000)} ms, empty page ${fmt(c.empty * 1000)} ms; idle/empty ${(c.idle / c.empty).toFixed(2)}`);
+  console.log(`page CPU over ${SECONDS} s: Time1 idle ${fmt(c.idle * 1000)} ms, Game B with a key every 150 ms ${fmt(c.playing * 1000)} ms, empty page ${fmt(c.empty * 1000)} ms, a page ticking once a second ${fmt(c.ticker * 1000)} ms; idle/empty ${(c.idle / c.empty).toFixed(2)}, idle/ticking ${(c.idle / c.ticker).toFixed(2)}`);
   const l = await keyLatency();
   console.log(`key to canvas over ${l.length} painted presses of 200: median ${l.length ? median(l).toFixed(2) : '-'} ms, 99th percentile ${l.length ? pct(l, 99).toFixed(2) : '-'} ms`);
 } finally {

@@ -4,7 +4,10 @@
 # cmake -DSOURCE=<source tree> -DMODULE=<folder of brindlewick.js> -DSITE=<out> -P make_site.cmake
 file(REMOVE_RECURSE ${SITE})
 file(MAKE_DIRECTORY ${SITE})
-foreach(f index.html brindlewick.css page.js manifest.webmanifest)
+# The launcher is painted from the page's own HTML, its texts printed by the program's code.
+execute_process(COMMAND node ${MODULE}/launcher_html.js OUTPUT_VARIABLE LAUNCHER COMMAND_ERROR_IS_FATAL ANY)
+configure_file(${SOURCE}/web/index.html ${SITE}/index.html @ONLY)
+foreach(f brindlewick.css page.js manifest.webmanifest)
   file(COPY ${SOURCE}/web/${f} DESTINATION ${SITE})
 endforeach()
 file(COPY ${MODULE}/brindlewick.js ${MODULE}/brindlewick.wasm DESTINATION ${SITE})

@@ -18,6 +18,7 @@
     const p = $('unsupported');
     p.textContent = text;
     p.hidden = false;
+    $('launcher').hidden = true;
   }
 
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
@@ -28,21 +29,20 @@
   let program = null;   // the module, once loaded
   let texts = null;
 
-  // ---- The five sounds: fetched with the site, decoded at PLAY ---------------------------
+  // ---- The five sounds: fetched and decoded while the launcher is up ----------------------
   const SOUND_FILES = ['Start', 'Shoot', 'Enemy', 'Miss', 'Over'].map((n) => `./SOUND/${n}.wav`);
-  const wavBytes = new Map();
-  let wavsFetched = null;
-  function fetchSounds() {
-    if (!wavsFetched)
-      wavsFetched = Promise.all(SOUND_FILES.map((f) => fetch(f)
-        .then((r) => (r.ok ? r.arrayBuffer() : null))
-        .then((b) => { if (b) wavBytes.set(f, b); }, () => {})));
-    return wavsFetched;
+  const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+  const webAudio = !fromFile && !!AudioContextClass && typeof AudioBuffer === 'function';
+
+  function fetchAndDecode(file) {
+    return fetch(file).then((r) => (r.ok ? r.arrayBuffer() : null))
+      .then((bytes) => (bytes ? decodeWav(bytes) : null), () => null);
   }
 
   // A PCM WAV (8 or 16 bits, one or two channels) as an AudioBuffer; null when it is not
-  // one or is cut off, as the desktop's loader gives a null sample.
-  function decodeWav(bytes, context) {
+  // one or is cut off, as the desktop's loader gives a null sample. A buffer belongs to no
+  // context: it is made before the one that plays it.
+  function decodeWav(bytes) {
     const v = new DataView(bytes);
     const tag = (at) => String.fromCharCode(v.getUint8(at), v.getUint8(at + 1), v.getUint8(at + 2), v.getUint8(at + 3));
     if (bytes.byteLength < 12 || tag(0) !== 'RIFF' || tag(8) !== 'WAVE') return null;
@@ -60,7 +60,7 @@
         const frameBytes = (fmt.bits / 8) * fmt.channels;
         const frames = Math.floor(size / frameBytes);
         if (frames === 0) return null;
-        const buffer = context.createBuffer(fmt.channels, frames, fmt.rate);
+        const buffer = new AudioBuffer({ numberOfChannels: fmt.channels, length: frames, sampleRate: fmt.rate });
         for (let c = 0; c < fmt.channels; ++c) {
           const out = buffer.getChannelData(c);
           for (let i = 0; i < frames; ++i) {
@@ -75,72 +75,104 @@
     return null;
   }
 
+  // One AudioContext for the game's sounds and the beep, made while the launcher is up. A
+  // browser keeps it suspended until a gesture lets it run: PLAY's click resumes it.
+  let audioContext = null;
+  function makeAudioContext() {
+    if (!webAudio || audioContext) return;
+    audioContext = new AudioContextClass();
+    // A browser that lets it start at once (headless) waits for PLAY like any other.
+    audioContext.suspend().catch(() => {});
+  }
+  function runAudio() {
+    makeAudioContext();
+    if (audioContext && audioContext.state !== 'running') audioContext.resume().catch(() => {});
+  }
+
   // The sound library's page side (src/web/web_sound_library.cpp).
   const sound = {
-    context: null,
+    opened: false,
     silent: false,
+    ready: false,
+    decoded: new Map(),  // file -> AudioBuffer, or null when it is missing or damaged
+    prepared: null,
     buffers: new Map(),
     next: 1,
-    // Called from PLAY's click: the user's gesture lets the AudioContext start.
+    // While the launcher is up: the context, and the five files decoded.
+    prepare() {
+      if (!this.prepared) {
+        makeAudioContext();
+        if (webAudio) beepTone = makeBeepTone();
+        this.prepared = webAudio
+          ? Promise.all(SOUND_FILES.map((f) => fetchAndDecode(f).then((b) => this.decoded.set(f, b))))
+          : Promise.resolve();
+      }
+      return this.prepared.then(() => { this.ready = true; });
+    },
+    // Called from PLAY's click: the user's gesture lets the AudioContext run.
     open() {
-      const AudioContextClass = window.AudioContext || window.webkitAudioContext;
-      if (fromFile || !AudioContextClass) {
+      if (!webAudio) {
         this.silent = true;
         console.info(fromFile ? 'Brindlewick plays silently: sounds need the page served over http(s), not opened from a file.'
                               : 'Brindlewick plays silently: this browser has no Web Audio.');
         return true;
       }
-      if (!this.context) this.context = new AudioContextClass();
-      this.context.resume().catch(() => {});
+      this.opened = true;
+      runAudio();
       return true;
     },
     load(name) {
       if (this.silent) return this.next++;
-      const bytes = wavBytes.get(name);
-      const buffer = bytes && this.context ? decodeWav(bytes, this.context) : null;
+      const buffer = this.decoded.get(name);
       if (!buffer) return 0;
       this.buffers.set(this.next, buffer);
       return this.next++;
     },
     play(id) {
       const buffer = this.buffers.get(id);
-      if (!buffer || !this.context) return;
-      const source = this.context.createBufferSource();
+      if (!buffer || !audioContext) return;
+      const source = audioContext.createBufferSource();
       source.buffer = buffer;
-      source.connect(this.context.destination);
+      source.connect(audioContext.destination);
       source.start();
     },
     free(id) { this.buffers.delete(id); },
     close() {
       this.buffers.clear();
-      if (this.context) this.context.close().catch(() => {});
-      this.context = null;
+      this.opened = false;
+      if (audioContext) audioContext.suspend().catch(() => {});
     },
     // A browser that kept the context suspended lets it run at the next gesture.
     wake() {
-      if (this.context && this.context.state === 'suspended') this.context.resume().catch(() => {});
+      if (this.opened) runAudio();
     },
   };
 
   // The system beep: a short tone of its own, as the desktop's bell is not the game's sound.
-  let beepContext = null;
+  // Made as a buffer while the launcher is up, so that a box's beep costs no more than a
+  // sound of the game.
+  let beepTone = null;
+  function makeBeepTone() {
+    const rate = 22050, length = Math.round(rate * 0.2);
+    const tone = new AudioBuffer({ numberOfChannels: 1, length, sampleRate: rate });
+    const out = tone.getChannelData(0);
+    for (let i = 0; i < length; ++i) {
+      const t = i / rate;
+      // Up from silence in 10 ms, down again by 180 ms, both exponential.
+      const level = t < 0.01 ? 0.0001 * 1500 ** (t / 0.01) : 0.15 * (0.0001 / 0.15) ** Math.min(1, (t - 0.01) / 0.17);
+      out[i] = level * Math.sin(2 * Math.PI * 800 * t);
+    }
+    return tone;
+  }
+
   function beep() {
-    const AudioContextClass = window.AudioContext || window.webkitAudioContext;
-    if (!AudioContextClass || fromFile) return;
-    try {
-      beepContext = beepContext || new AudioContextClass();
-      beepContext.resume().catch(() => {});
-      const t = beepContext.currentTime;
-      const tone = beepContext.createOscillator();
-      const gain = beepContext.createGain();
-      tone.frequency.value = 800;
-      gain.gain.setValueAtTime(0.0001, t);
-      gain.gain.exponentialRampToValueAtTime(0.15, t + 0.01);
-      gain.gain.exponentialRampToValueAtTime(0.0001, t + 0.18);
-      tone.connect(gain).connect(beepContext.destination);
-      tone.start(t);
-      tone.stop(t + 0.2);
-    } catch (e) { /* no beep is no failure */ }
+    if (!webAudio) return;
+    runAudio();
+    beepTone = beepTone || makeBeepTone();
+    const source = audioContext.createBufferSource();
+    source.buffer = beepTone;
+    source.connect(audioContext.destination);
+    source.start();
   }
 
   // ---- The settings text in localStorage ---------------------------------------------------
@@ -236,17 +268,20 @@
     if (window.bwPainted) window.bwPainted();  // tests and the bench watch paints
   }
 
-  function viewportDevicePixels() {
+  // The viewport in device pixels, read at each resize only: reading it costs a layout.
+  let viewport = [0, 0];
+  function measureViewport() {
     const dpr = window.devicePixelRatio || 1;
-    return [Math.round(document.documentElement.clientWidth * dpr),
-            Math.round(document.documentElement.clientHeight * dpr)];
+    viewport = [Math.round(document.documentElement.clientWidth * dpr),
+                Math.round(document.documentElement.clientHeight * dpr)];
   }
 
   // The largest whole number of device pixels per pixel that fits the viewport (at least 1);
   // the canvas holds exactly that many device pixels, so the browser never resamples it.
   function layout() {
     const dpr = window.devicePixelRatio || 1;
-    const [vw, vh] = viewportDevicePixels();
+    measureViewport();
+    const [vw, vh] = viewport;
     const n = Math.max(1, Math.floor(Math.min(vw / W, vh / H)));
     const rescaled = n !== scale;
     if (rescaled) {
@@ -313,7 +348,7 @@
       if (WINDOWS[window] === 'launcher') $('Im_Piccina').removeAttribute('src');
       updateActive();
     },
-    viewport: viewportDevicePixels,
+    viewport() { return viewport; },
     handheldSize() { return [W * scale, H * scale]; },
     place(left, top) {
       const dpr = window.devicePixelRatio || 1;
@@ -365,38 +400,32 @@
     });
     boxes.push(modal);
     $('boxes').append(modal);
-    ok.focus();
+    ok.focus({ preventScroll: true });
     updateActive();
   }
 
   // ---- The launcher -------------------------------------------------------------------------
   const srcset = (name) => [1, 2, 3, 4].map((s) => `${scaled(name, s)} ${s}x`).join(', ');
 
+  // The launcher is the page's own HTML, painted before the program loads; here it gets
+  // its handlers. A choice made before the program started is made again now.
   function buildLauncher() {
-    $('launcher-caption').textContent = texts.launcherCaption;
-    $('La_Title').textContent = texts.title;
-    $('La_Version').textContent = texts.version;
-    $('La_Released').textContent = texts.released;
-    $('La_Http').textContent = texts.webSiteCaption;
-    $('La_Http').href = texts.webSite;
-    $('La_Email').textContent = texts.mailLink;
-    $('La_Email').href = texts.mailLink;
-    $('La_Sound').textContent = texts.soundLabel;
-    $('Puls_Play').textContent = texts.play;
     const list = $('CB_Sound');
-    for (const entry of texts.soundEntries) list.add(new Option(entry));
-    list.selectedIndex = -1;
-    $('Im_Piccina').srcset = srcset('Im_Piccina');
-    $('Im_Piccina').src = scaled('Im_Piccina', 1);
     list.addEventListener('change', () => program.soundChange(list.selectedIndex));
     // Real links, opened by the program's own handlers.
     $('La_Http').addEventListener('click', (e) => { e.preventDefault(); program.linkClick(0); });
     $('La_Email').addEventListener('click', (e) => { e.preventDefault(); program.linkClick(1); });
     $('Puls_Play').addEventListener('click', () => {
-      // The sound files are normally here long before; the rare slow network waits for them.
-      if (wavsFetched && wavBytes.size === SOUND_FILES.length) program.playClick();
-      else fetchSounds().then(() => program.playClick());
+      // The sounds are normally decoded long before; the rare slow network waits for them.
+      if (sound.ready) program.playClick();
+      else sound.prepare().then(() => program.playClick());
     });
+  }
+
+  function replayEarlyChoice(index) {
+    if (index < 0) return;
+    $('CB_Sound').selectedIndex = index;
+    program.soundChange(index);
   }
 
   // ---- The about window ------------------------------------------------------------------------
@@ -694,22 +723,25 @@
     $('start-again').addEventListener('click', () => location.reload());
   }
 
-  function boot(module) {
+  function boot([module, shapeBytes]) {
     program = module;
-    window.bwPage = page;  // for tests and the bench
     texts = program.texts();
     buildLauncher();
     buildMenu();
     listen();
-    outlineRects = [];
-    const shape = window.bwFileData ? Promise.resolve(decode64(window.bwFileData.shape))
-      : fetch('shape/Mask2.bin').then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error('shape/Mask2.bin'))));
-    return shape.then((bytes) => {
-        outlineRects = program.outline(new Uint8Array(bytes));
-        program.start(store.read(texts.storageKey), params.has('selfcheck'));
-        layout();
-        requestAnimationFrame(() => setTimeout(() => { fetchSounds(); registerServiceWorker(); }, 0));
-      });
+    outlineRects = program.outline(new Uint8Array(shapeBytes));
+    const early = $('CB_Sound').selectedIndex;
+    program.start(store.read(texts.storageKey), params.has('selfcheck'));
+    replayEarlyChoice(early);
+    layout();
+    window.bwPage = page;  // for tests and the bench: the program runs
+    requestAnimationFrame(() => setTimeout(() => { sound.prepare(); registerServiceWorker(); }, 0));
+  }
+
+  // The handheld's outline, fetched beside the program.
+  function loadShape() {
+    if (window.bwFileData) return Promise.resolve(decode64(window.bwFileData.shape));
+    return fetch('shape/Mask2.bin').then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error('shape/Mask2.bin'))));
   }
 
   const decode64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0)).buffer;
@@ -729,7 +761,7 @@
     fileData().then(() => {
       const options = { page, locateFile: (f) => f };
       if (window.bwFileData) options.wasmBinary = new Uint8Array(decode64(window.bwFileData.wasm));
-      return window.createBrindlewick(options);
+      return Promise.all([window.createBrindlewick(options), loadShape()]);
     }).then(boot).catch((e) => {
       console.error(e);
       plainSentence(fromFile ? 'Brindlewick needs to be served by a web server (make web-run), not opened as a file.'

@@ -8,8 +8,11 @@ const SHELL = [
   @SHELL_FILES@
 ];
 
+// A new version takes its files from the server, never the browser's HTTP cache: a file
+// changed within the second of the old one would revalidate as unchanged.
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(SHELL)).then(() => self.skipWaiting()));
+  const fresh = SHELL.map((url) => new Request(url, { cache: 'reload' }));
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(fresh)).then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {

@@ -62,6 +62,7 @@ std::unique_ptr<Program> program;
 void start(const std::string& settings, bool selfCheck) {
     program = std::make_unique<Program>(settings, selfCheck);
     Program& p = *program;
+    p.page.SetPlayEnabled(true);  // as the launcher's form is designed, before its creation
     p.driver.Dispatch([&p] { p.handheld.FormCreate(); });
     p.driver.Dispatch([&p] { p.launcher.FormCreate(); });
     if (p.handheld.st.PrimaAttivazione) {
@@ -221,19 +222,6 @@ emscripten::val menu() {
 emscripten::val texts() {
     using emscripten::val;
     val t = val::object();
-    t.set("applicationTitle", std::string(kApplicationTitle));
-    t.set("launcherCaption", std::string(kLauncherCaption));
-    t.set("title", std::string(kLauncherTitle));
-    t.set("version", std::string(kVersionLabel));
-    t.set("released", std::string(kReleasedLine));
-    t.set("webSite", std::string(kWebSite));
-    t.set("webSiteCaption", std::string(kWebSiteCaption));
-    t.set("mailLink", std::string(kMailLink));
-    t.set("soundLabel", std::string(kSoundLabel));
-    t.set("play", std::string(kPlayCaption));
-    val entries = val::array();
-    for (const char* e : kSoundEntries) entries.call<void>("push", std::string(e));
-    t.set("soundEntries", entries);
     t.set("aboutCaption", std::string(kAboutCaption));
     val facts = val::array();
     for (const AboutFact& f : kAboutFacts) {

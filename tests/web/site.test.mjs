@@ -5,7 +5,8 @@
 // Run through tests/web/run.sh (BW_SITE, BW_NODE_MODULES).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL, fileURLToPath } from 'node:url';
 import { serveSite } from '../../tools/serve-site.mjs';
@@ -56,9 +57,12 @@ async function open({ dpr = 1, touch = false, width = 1000, height = 700, contex
   if (process.env.BW_DEBUG) page.on('console', (m) => console.log('console:', m.text()));
   if (process.env.BW_DEBUG) page.on('requestfailed', (r) => console.log('failed:', r.url()));
   await page.goto(site.url + query);
-  await page.waitForSelector('#launcher:not([hidden])');
+  await programStarted(page);
   return { ctx, page };
 }
+
+// The launcher shows at once from the page's HTML; the program takes it over when it starts.
+const programStarted = (page) => page.waitForFunction(() => window.bwPage !== undefined);
 
 async function play(page, entry = 'Windows MM', { notice = true } = {}) {
   await page.selectOption('#CB_Sound', { label: entry });
@@ -159,6 +163,12 @@ const regText = (values) => ['Windows Registry Editor Version 5.00', '',
   '[HKEY_CURRENT_USER\\Software\\Quillmoss\\Brindlewick]',
   ...Object.entries(values).map(([k, v]) => `"${k}"="${v}"`), ''].join('\r\n');
 
+// Whether a ball flies in a lane.
+async function ballShown(page, lane) {
+  for (const step of 'ABCD') if (await lit(page, `Im_Sparo${lane}${step}`)) return true;
+  return false;
+}
+
 // The player's lane: which of the three cats shows.
 async function playerLane(page) {
   for (const lane of [1, 2, 3]) if (await lit(page, `Im_Omino${lane}`)) return lane;
@@ -206,7 +216,7 @@ test('PLAY at a device pixel ratio of 2: the notice once, the fully lit display 
   assert.equal(await stored(page, 'FirstRun'), 1);
 
   await page.reload();
-  await page.waitForSelector('#launcher:not([hidden])');
+  await programStarted(page);
   assert.equal(await page.$eval('#CB_Sound', (s) => s.selectedIndex), 0);
   assert.equal(await page.isDisabled('#Puls_Play'), false);
   await page.click('#Puls_Play');
@@ -245,6 +255,7 @@ test('Game B with sound: the cat moved by the keys, a ball thrown, every sound c
   await play(page, 'Windows MM');
   // The page counts its library's play calls beside the buffer sources Web Audio started.
   await page.evaluate(() => {
+    window.bwStarted = [];  // the notice's beep is no sound of the game
     window.bwPlayCalls = 0;
     const sound = window.bwPage.sound, playOne = sound.play.bind(sound);
     sound.play = (id) => { ++window.bwPlayCalls; playOne(id); };
@@ -335,7 +346,7 @@ test('a stored record shows at the game start; Reset Hiscores from the menu is k
   await page.waitForSelector('#ended:not([hidden])');
   assert.equal(await page.isHidden('#Form1'), true);
   await page.click('#start-again');
-  await page.waitForSelector('#launcher:not([hidden])');
+  await programStarted(page);
   await play(page, '(no sound)', { notice: false });
   await clickControl(page, 'Puls_GameB');
   await clickControl(page, 'Puls_GameB');
@@ -410,7 +421,7 @@ test('offline: after the first visit the service worker serves the whole site', 
   await picturesCached(page);
   await context.setOffline(true);
   await page.reload();
-  await page.waitForSelector('#launcher:not([hidden])');
+  await programStarted(page);
   await play(page, 'Windows MM');
   assert.ok(await lit(page, 'Im_Omino2'));
   assert.ok(await buttonShown(page, 'Puls_GameA'));
@@ -428,3 +439,168 @@ async function picturesCached(page) {
     return used.some((u) => u.endsWith('/Im_Base.jpg')) && hits.every(Boolean);
   }), 10000, 'the pictures in the cache');
 }
+
+test('a game controller: no reading before one connects; the d-pad, the stick, south, east, Start, Back and north as on the desktop', async () => {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
+  await context.addInitScript(() => {
+    // One standard pad whose state the test sets; every read of the Gamepad API is counted.
+    window.bwPad = { id: 'Test pad', index: 0, mapping: 'standard', connected: true, timestamp: 0,
+                     axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+    window.bwPadReads = 0;
+    Object.defineProperty(Navigator.prototype, 'getGamepads', { value: () => { ++window.bwPadReads; return [window.bwPad]; } });
+  });
+  const { page } = await open({ context });
+  await play(page, '(no sound)');
+  await page.waitForTimeout(300);
+  assert.equal(await page.evaluate(() => window.bwPadReads), 0, 'nothing polls while no pad is connected');
+  const padEvent = (type) => page.evaluate((t) => {
+    const e = new Event(t);
+    e.gamepad = window.bwPad;
+    window.dispatchEvent(e);
+  }, type);
+  await padEvent('gamepadconnected');
+  // The standard mapping's buttons.
+  const PAD = { left: 14, right: 15, south: 0, east: 1, start: 9, back: 8, north: 3 };
+  const set = (change) => page.evaluate(({ button, axis, down }) => {
+    if (button !== undefined) Object.assign(window.bwPad.buttons[button], { pressed: down, value: down ? 1 : 0 });
+    if (axis !== undefined) window.bwPad.axes[0] = axis;
+  }, change).then(() => page.waitForTimeout(60));
+
+  // North, Start and Back hold Time, Game A and Game B down, as a held left click would.
+  for (const [button, key] of [[PAD.north, 'Puls_Time'], [PAD.start, 'Puls_GameA'], [PAD.back, 'Puls_GameB']]) {
+    await set({ button, down: true });
+    assert.equal(await buttonShown(page, key), false, `${key} pressed`);
+    await set({ button, down: false });
+    assert.equal(await buttonShown(page, key), true, `${key} released`);
+  }
+  // North turned the clock on, Start then started Game A; Back does nothing in a game.
+  await waitLit(page, 'Im_GameA');
+  assert.ok(await dark(page, 'Im_GameB'));
+  await page.waitForTimeout(3200);  // controls come on after 3000 ms
+  const move = async (by) => {
+    const lane = await playerLane(page);
+    const right = lane < 3;
+    if (by === 'd-pad') {
+      await set({ button: right ? PAD.right : PAD.left, down: true });
+      await set({ button: right ? PAD.right : PAD.left, down: false });
+    } else {
+      await set({ axis: right ? 0.9 : -0.9 });
+      await set({ axis: 0 });
+    }
+    const want = right ? lane + 1 : lane - 1;
+    await waitFor(async () => (await playerLane(page)) === want, 2000, `the cat in lane ${want} by the ${by}`);
+    return want;
+  };
+  await move('d-pad');
+  const lane = await move('stick');
+  for (const [name, button] of [['south', PAD.south], ['east', PAD.east]]) {
+    await set({ button, down: true });
+    await waitFor(() => ballShown(page, lane), 2000, `a ball thrown by ${name}`);
+    await set({ button, down: false });
+    await waitFor(async () => !(await ballShown(page, lane)), 3000, 'the ball gone');
+    await page.waitForTimeout(800);  // the next throw is blocked a while
+  }
+  // Gone, the pad is read no more.
+  await padEvent('gamepaddisconnected');
+  await page.waitForTimeout(100);
+  const reads = await page.evaluate(() => window.bwPadReads);
+  await page.waitForTimeout(300);
+  assert.equal(await page.evaluate(() => window.bwPadReads), reads, 'no reading after the pad left');
+  assert.deepEqual(page.bwErrors, []);
+  await context.close();
+});
+
+test('a whole game to game over in virtual time: Miss and Over reach Web Audio', async () => {
+  const { ctx, page } = await open();
+  await play(page, 'Windows MM');
+  await clickControl(page, 'Puls_GameA');
+  await clickControl(page, 'Puls_GameA');
+  await waitLit(page, 'Im_GameA');
+  // Nobody plays: the enemies get through until the game is over. The page's clock and
+  // timers run in the browser's virtual time, far faster than the wall's.
+  const cdp = await ctx.newCDPSession(page);
+  const expired = new Promise((done) => cdp.on('Emulation.virtualTimeBudgetExpired', done));
+  await cdp.send('Emulation.setVirtualTimePolicy', { policy: 'advance', budget: 10 * 60 * 1000 });
+  await expired;
+  const started = await page.evaluate(() => window.bwStarted);
+  assert.ok(started.includes(WAV_FRAMES.Miss), 'the miss sound');
+  assert.ok(started.includes(WAV_FRAMES.Over), 'the game-over sound');
+  assert.ok(started.indexOf(WAV_FRAMES.Over) > started.lastIndexOf(WAV_FRAMES.Miss), 'Over after the last Miss');
+  assert.deepEqual(page.bwErrors, []);
+  await ctx.close();
+});
+
+test('a new build replaces the cached site at the next visit', async () => {
+  // A copy of the site, served from one origin; the copy is then rebuilt in place with one
+  // file changed and the service worker's version with it, as make web would make it.
+  const copy = mkdtempSync(join(tmpdir(), 'bw-site-'));
+  cpSync(process.env.BW_SITE, copy, { recursive: true });
+  const served = await serveSite(copy);
+  const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
+  try {
+    const page = await context.newPage();
+    await page.goto(served.url);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    const before = await page.evaluate(() => fetch('whatsnew.txt').then((r) => r.text()));
+    const cacheNames = () => page.evaluate(() => caches.keys());
+    await waitFor(async () => (await cacheNames()).length === 1, 10000, 'the cache of the site');
+    const [oldCache] = await cacheNames();
+
+    writeFileSync(join(copy, 'whatsnew.txt'), `${before}\r\nA change of the next build.\r\n`);
+    const worker = readFileSync(join(copy, 'sw.js'), 'utf8');
+    writeFileSync(join(copy, 'sw.js'), worker.replace(/const VERSION = '(\w+)'/, "const VERSION = 'next$1'"));
+    // Built a minute later: a browser revalidating by date sees the change.
+    const later = new Date(Date.now() + 60000);
+    for (const f of ['whatsnew.txt', 'sw.js']) utimesSync(join(copy, f), later, later);
+
+    // This visit finds the new worker, which takes over and drops the old cache ...
+    await page.reload();
+    await waitFor(async () => { const k = await cacheNames(); return k.length === 1 && k[0] !== oldCache; }, 10000, 'the new cache alone');
+    // ... and the one after runs the new build.
+    await page.reload();
+    await programStarted(page);
+    assert.match(await page.evaluate(() => fetch('whatsnew.txt').then((r) => r.text())), /A change of the next build\./);
+    await context.setOffline(true);
+    await page.reload();
+    await programStarted(page);
+    assert.match(await page.evaluate(() => fetch('whatsnew.txt').then((r) => r.text())), /A change of the next build\./, 'kept for offline');
+  } finally {
+    await context.close();
+    await served.close();
+    rmSync(copy, { recursive: true, force: true });
+  }
+});
+
+test('opened as a file: the page plays silently and says so once', async () => {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
+  const page = await context.newPage();
+  const lines = [];
+  page.on('console', (m) => lines.push(m.text()));
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(pathToFileURL(join(process.env.BW_SITE, 'index.html')).href);
+  await programStarted(page);
+  await page.selectOption('#CB_Sound', { label: 'Windows MM' });
+  await page.click('#Puls_Play');
+  await page.click('#boxes .modal button');
+  await page.waitForSelector('#Form1:not([hidden])');
+  const gameA = await pointOf(page, 'Puls_GameA');
+  await page.mouse.click(gameA.x, gameA.y);
+  await page.mouse.click(gameA.x, gameA.y);
+  await page.waitForTimeout(500);
+  assert.deepEqual(lines, ['Brindlewick plays silently: sounds need the page served over http(s), not opened from a file.']);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a browser without WebAssembly: one plain sentence', async () => {
+  const context = await browser.newContext();
+  await context.addInitScript(() => { delete window.WebAssembly; });
+  const page = await context.newPage();
+  await page.goto(site.url);
+  await page.waitForSelector('#unsupported:not([hidden])');
+  assert.equal(await page.textContent('#unsupported'), 'Brindlewick needs a browser that runs WebAssembly: any current Firefox, Chrome, Edge or Safari does.');
+  assert.equal(await page.isHidden('#launcher'), true);
+  await context.close();
+});
