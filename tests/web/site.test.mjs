@@ -493,12 +493,21 @@ test('a game controller: no reading before one connects; the d-pad, the stick, s
   };
   await move('d-pad');
   const lane = await move('stick');
+  // A press throws only while the controls are on: a ball that hit the enemy turns them off
+  // for the hit's flashes, so a refused press is let go and pressed again.
+  const throwBy = async (name, button) => {
+    const until = Date.now() + 10000;
+    for (;;) {
+      await set({ button, down: true });
+      const thrown = await waitFor(() => ballShown(page, lane), 700, '').then(() => true, () => false);
+      await set({ button, down: false });
+      if (thrown) return;
+      if (Date.now() > until) assert.fail(`no ball thrown by ${name}`);
+    }
+  };
   for (const [name, button] of [['south', PAD.south], ['east', PAD.east]]) {
-    await set({ button, down: true });
-    await waitFor(() => ballShown(page, lane), 2000, `a ball thrown by ${name}`);
-    await set({ button, down: false });
+    await throwBy(name, button);
     await waitFor(async () => !(await ballShown(page, lane)), 3000, 'the ball gone');
-    await page.waitForTimeout(800);  // the next throw is blocked a while
   }
   // Gone, the pad is read no more.
   await padEvent('gamepaddisconnected');
