@@ -43,6 +43,8 @@ bench: configure
 	bench/run
 
 web: deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default --target web_pictures
 	@cmake --preset web >/dev/null
 	@cmake --build --preset web
 

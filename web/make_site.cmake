@@ -1,7 +1,8 @@
 # Assembles the static site: the page, the module, the pictures, the sounds, the documents
 # and the icons, then the service worker, whose version is a digest of everything else so
 # that any change makes browsers fetch the new site on their next visit.
-# cmake -DSOURCE=<source tree> -DMODULE=<folder of brindlewick.js> -DSITE=<out> -P make_site.cmake
+# cmake -DSOURCE=<source tree> -DMODULE=<folder of brindlewick.js> -DLARGER=<pictures at 5x
+#       to 8x> -DSITE=<out> -P make_site.cmake
 file(REMOVE_RECURSE ${SITE})
 file(MAKE_DIRECTORY ${SITE})
 # The launcher is painted from the page's own HTML, its texts printed by the program's code.
@@ -12,6 +13,19 @@ foreach(f brindlewick.css page.js manifest.webmanifest)
 endforeach()
 file(COPY ${MODULE}/brindlewick.js ${MODULE}/brindlewick.wasm DESTINATION ${SITE})
 file(COPY ${SOURCE}/assets/pictures ${SOURCE}/assets/shape DESTINATION ${SITE})
+# Beyond 4x, the body and the buttons come drawn at 5x to 8x by the desktop build.
+file(GLOB drawn RELATIVE ${SOURCE}/assets/pictures
+  ${SOURCE}/assets/pictures/Im_Base@4x.jpg ${SOURCE}/assets/pictures/Puls_*@4x.jpg)
+foreach(picture ${drawn})
+  string(REPLACE "@4x.jpg" "" name ${picture})
+  foreach(scale 5 6 7 8)
+    set(larger ${LARGER}/${name}@${scale}x.jpg)
+    if(NOT EXISTS ${larger})
+      message(FATAL_ERROR "${larger} is missing: `make web` draws it")
+    endif()
+    file(COPY ${larger} DESTINATION ${SITE}/pictures)
+  endforeach()
+endforeach()
 file(GLOB icons ${SOURCE}/assets/icons/*.png ${SOURCE}/assets/icons/*.svg)
 file(COPY ${icons} DESTINATION ${SITE}/icons)
 file(COPY ${SOURCE}/data/SOUND ${SOURCE}/data/readme.txt ${SOURCE}/data/whatsnew.txt DESTINATION ${SITE})

@@ -8,7 +8,7 @@
   const $ = (id) => document.getElementById(id);
   const W = 540, H = 358;                       // the handheld's own pixels
   const WINDOWS = ['launcher', 'Form1', 'about']; // the program's ShellWindow order
-  const MAX_PICTURE_SCALE = 4;                   // the pictures drawn from vector art come at 1x to 4x
+  const MAX_PICTURE_SCALE = 8;                   // the pictures drawn from vector art come at 1x to 8x
   const LONG_PRESS_MS = 500;
   const PAD_POLL_MS = 10;
   const fromFile = location.protocol === 'file:';

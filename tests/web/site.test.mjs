@@ -227,6 +227,33 @@ test('PLAY at a device pixel ratio of 2: the notice once, the fully lit display 
   await ctx.close();
 });
 
+test('a screen that fits the handheld more than four times: the body drawn at that scale from its own picture', async () => {
+  const { ctx, page } = await open({ width: 2800, height: 1900 });
+  await play(page, '(no sound)');
+  const seen = await page.evaluate(async () => {
+    const c = document.getElementById('Form1');
+    const n = c.width / 540;
+    const img = new Image();
+    img.src = `pictures/Im_Base@${n}x.jpg`;
+    await img.decode();
+    const probe = new OffscreenCanvas(img.width, img.height).getContext('2d');
+    probe.drawImage(img, 0, 0);
+    // The maker's name printed on the body, bottom left: no segment or key lies over it.
+    const [x, y, w, h] = [125 * n, 240 * n, 50 * n, 18 * n];
+    const want = probe.getImageData(x, y, w, h).data;
+    const got = c.getContext('2d').getImageData(x, y, w, h).data;
+    let differ = 0;
+    for (let i = 0; i < want.length; i += 4) {
+      const d = Math.abs(want[i] - got[i]) + Math.abs(want[i + 1] - got[i + 1]) + Math.abs(want[i + 2] - got[i + 2]);
+      if (d > 6) ++differ;
+    }
+    return { n, width: img.width, differ };
+  });
+  assert.deepEqual(seen, { n: 5, width: 2700, differ: 0 }, 'drawn pixel for pixel from the 5x picture');
+  assert.deepEqual(page.bwErrors, []);
+  await ctx.close();
+});
+
 test('Time shifts through the clock modes, its picture pressed while held; hints as tooltips', async () => {
   const { ctx, page } = await open();
   await play(page, '(no sound)');

@@ -402,14 +402,41 @@ Artwork::Drawn draw(const QDir& src, const OutlineMask& mask,
 
 }  // namespace
 
-Artwork::Artwork(const QString& sources) : sources_(sources) {
-    const QDir src(sources);
+namespace {
+
+std::array<QImage, kSegmentCount> renderSegments(const QDir& src) {
+    std::array<QImage, kSegmentCount> segments;
     for (std::size_t i = 0; i < kSegmentCount; ++i) {
         const SegmentInfo& s = kSegments[i];
         if (!s.ownPicture) continue;
-        segments_[i] = renderSegment(
+        segments[i] = renderSegment(
             src.filePath(QStringLiteral("segments/%1.svg").arg(nameOf(s.name))), sizeOf(s.rect));
     }
+    return segments;
+}
+
+// A picture drawn for `scale`, as `<folder>/<name>@<scale>x.jpg` (`<name>.jpg` at 1).
+void saveJpeg(const QImage& image, const QString& folder, std::string_view name, int scale) {
+    save(image, folder + QStringLiteral("/%1.jpg").arg(nameOf(ScaledName(name, scale))), "jpeg",
+         kJpegQuality);
+}
+
+// The body's and the buttons' pictures.
+void writeDrawn(const Artwork::Drawn& d, const QString& folder, int scale) {
+    saveJpeg(d.body, folder, "Im_Base", scale);
+    for (std::size_t i = 0; i < kButtonCount; ++i) saveJpeg(d.buttons[i], folder, kButtons[i].name, scale);
+}
+
+}  // namespace
+
+void WriteLargerPictures(const QString& sources, const QString& folder, int scale) {
+    const QDir src(sources);
+    writeDrawn(draw(src, OutlineMask(), renderSegments(src), scale), folder, scale);
+}
+
+Artwork::Artwork(const QString& sources) : sources_(sources) {
+    const QDir src(sources);
+    segments_ = renderSegments(src);
 
     const OutlineMask mask;
     for (int scale = 1; scale <= kLargestScale; ++scale)
@@ -434,14 +461,9 @@ void Artwork::writeAll(const QString& outputs) const {
     const QString pictures = out.filePath(QStringLiteral("pictures"));
     for (int scale = 1; scale <= kLargestScale; ++scale) {
         const Drawn& d = drawn_[static_cast<std::size_t>(scale - 1)];
-        const auto jpeg = [&](const QImage& image, std::string_view name) {
-            save(image, pictures + QStringLiteral("/%1.jpg").arg(nameOf(ScaledName(name, scale))),
-                 "jpeg", kJpegQuality);
-        };
-        jpeg(d.body, "Im_Base");
-        for (std::size_t i = 0; i < kButtonCount; ++i) jpeg(d.buttons[i], kButtons[i].name);
-        jpeg(d.piccina, "Im_Piccina");
-        jpeg(d.foto, "Im_Foto");
+        writeDrawn(d, pictures, scale);
+        saveJpeg(d.piccina, pictures, "Im_Piccina", scale);
+        saveJpeg(d.foto, pictures, "Im_Foto", scale);
     }
     for (std::size_t i = 0; i < kSegmentCount; ++i)
         if (!segments_[i].isNull())

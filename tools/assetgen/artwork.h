@@ -49,6 +49,11 @@ class Artwork {
     std::vector<QImage> icons_;
 };
 
+// The body's and the buttons' pictures drawn at a scale beyond the program's own (for screens
+// that fit the handheld more than kLargestScale times, as a page may), written into `folder`
+// as <name>@<scale>x.jpg.
+void WriteLargerPictures(const QString& sources, const QString& folder, int scale);
+
 // Sizes of the application icon's PNGs.
 inline constexpr std::array kIconSizes = {16, 32, 48, 64, 128, 256};
 

@@ -3,9 +3,12 @@
 // banner, the application icons and the window-shape data.
 //
 //   assetgen <sources> <outputs> [--preview <png>]
+//   assetgen --larger <scale> <sources> <folder>
 //
 // <sources> is assets/src, <outputs> the assets folder. --preview also writes the body with
 // every segment lit, at 1x and (beside it, with "-3x" in the name) at 3x, for looking at.
+// --larger writes only the body's and the buttons' pictures at a scale beyond the program's
+// own into <folder>, for the web site (they are not committed).
 #include <QGuiApplication>
 #include <QStringList>
 #include <cstdio>
@@ -17,6 +20,21 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStringList args = QGuiApplication::arguments().mid(1);
+    if (args.size() == 4 && args[0] == QStringLiteral("--larger")) {
+        bool number = false;
+        const int scale = args[1].toInt(&number);
+        if (!number || scale <= bw::kLargestScale) {
+            std::fprintf(stderr, "assetgen: --larger needs a scale above %d\n", bw::kLargestScale);
+            return 2;
+        }
+        try {
+            bw::assetgen::WriteLargerPictures(args[2], args[3], scale);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "assetgen: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     QString preview;
     if (const qsizetype at = args.indexOf(QStringLiteral("--preview")); at >= 0) {
         if (at + 1 >= args.size()) {
@@ -27,7 +45,8 @@ int main(int argc, char** argv) {
         args.removeAt(at);
     }
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: assetgen <sources> <outputs> [--preview <png>]\n");
+        std::fprintf(stderr, "usage: assetgen <sources> <outputs> [--preview <png>]\n"
+                             "       assetgen --larger <scale> <sources> <folder>\n");
         return 2;
     }
     try {
