@@ -6,13 +6,17 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
+#include <QWindow>
+#include <chrono>
 #include <functional>
 
 #include "launcher/application.h"
@@ -22,6 +26,38 @@
 namespace bw {
 
 namespace {
+
+// A compositor places a window when it first maps it, clear of the windows already there
+// (GNOME's puts a window below or beside the others). The handheld is shown just before
+// the first-run notice: unless the desktop has placed the handheld before the notice
+// exists, the notice pushes it to the side. So the notice waits until the handheld is on
+// the screen, or a moment at most for a desktop that never says so. Input waits too.
+constexpr std::chrono::milliseconds kPlacementWait{1000};
+
+class ExposureWatch final : public QObject {
+  public:
+    ExposureWatch(QWindow& window, QEventLoop& loop) : window_(window), loop_(loop) {
+        window.installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Expose && window_.isExposed()) loop_.quit();
+        return false;
+    }
+
+  private:
+    QWindow& window_;
+    QEventLoop& loop_;
+};
+
+void WaitUntilExposed(QWindow& window, std::chrono::milliseconds limit) {
+    if (window.isExposed()) return;
+    QEventLoop loop;
+    ExposureWatch watch(window, loop);
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
 
 // A label that acts on a left click, as the two links do.
 class LinkLabel final : public QLabel {
@@ -76,7 +112,6 @@ QKeySequence keyOf(MenuKey key) {
     return {};
 }
 
-
 }  // namespace
 
 SplashForm::SplashForm(Handheld& handheld, Dispatcher& dispatcher, QWidget* form1, AboutForm* about,
@@ -109,12 +144,12 @@ void SplashForm::buildControls(const QPixmap& picture) {
     Im_Piccina->setGeometry(27, 56, 200, 133);
     Im_Piccina->setPixmap(picture);
 
-    La_Title = place(new QLabel(QString::fromUtf8(kLauncherTitle), this),
-                     "La_Title", {-16, 16, 288, 15}, arial(12, true), Qt::white, Qt::AlignHCenter);
+    La_Title = place(new QLabel(QString::fromUtf8(kLauncherTitle), this), "La_Title",
+                     {-16, 16, 288, 15}, arial(12, true), Qt::white, Qt::AlignHCenter);
     La_Version = place(new QLabel(QString::fromUtf8(kVersionLabel), this), "La_Version",
                        {26, 32, 204, 15}, arial(12, true), Qt::white, Qt::AlignHCenter);
-    La_Released = place(new QLabel(QString::fromUtf8(kReleasedLine), this),
-                        "La_Released", {8, 200, 241, 13}, arial(11), Qt::white, Qt::AlignHCenter);
+    La_Released = place(new QLabel(QString::fromUtf8(kReleasedLine), this), "La_Released",
+                        {8, 200, 241, 13}, arial(11), Qt::white, Qt::AlignHCenter);
 
     QFont link = arial(12);
     link.setUnderline(true);
@@ -122,8 +157,9 @@ void SplashForm::buildControls(const QPixmap& picture) {
     La_Http = place(
         new LinkLabel(QString::fromUtf8(kWebSiteCaption), this, [this] { logic_.La_HttpClick(); }),
         "La_Http", {26, 224, 204, 15}, link, aqua, Qt::AlignHCenter);
-    La_Email = place(new LinkLabel(QString::fromUtf8(kMailLink), this, [this] { logic_.La_EmailClick(); }),
-                     "La_Email", {16, 248, 225, 15}, link, aqua, Qt::AlignHCenter);
+    La_Email =
+        place(new LinkLabel(QString::fromUtf8(kMailLink), this, [this] { logic_.La_EmailClick(); }),
+              "La_Email", {16, 248, 225, 15}, link, aqua, Qt::AlignHCenter);
 
     La_Sound = place(new QLabel(QString::fromUtf8(kSoundLabel), this), "La_Sound",
                      {26, 280, 100, 14}, arial(11), Qt::white, Qt::AlignLeft);
@@ -145,7 +181,8 @@ void SplashForm::buildControls(const QPixmap& picture) {
     }
     CB_Sound->setCurrentIndex(-1);
     // `activated` comes from the user only: preselecting the stored mode is not a change.
-    connect(CB_Sound, &QComboBox::activated, this, [this](int index) { logic_.CB_SoundChange(index); });
+    connect(CB_Sound, &QComboBox::activated, this,
+            [this](int index) { logic_.CB_SoundChange(index); });
 
     Puls_Play = new QPushButton(QString::fromUtf8(kPlayCaption), this);
     Puls_Play->setObjectName(QStringLiteral("Puls_Play"));
@@ -184,8 +221,9 @@ void SplashForm::buildMenu() {
         a->setObjectName(QString::fromUtf8(row.name));
         a->setShortcut(keyOf(row.shortcut));
         a->setEnabled(row.enabled);
-        connect(a, &QAction::triggered, this,
-                [this, command = row.command] { dispatcher_.Dispatch([this, command] { (logic_.*command)(); }); });
+        connect(a, &QAction::triggered, this, [this, command = row.command] {
+            dispatcher_.Dispatch([this, command] { (logic_.*command)(); });
+        });
     }
     const auto action = [this](const char* name) {
         return PM_Menu->findChild<QAction*>(QString::fromUtf8(name), Qt::FindDirectChildrenOnly);
@@ -238,12 +276,13 @@ Extent SplashForm::HandheldSize() const {
 
 void SplashForm::PlaceHandheld(Position topLeft) {
     if (!form1_) return;
-    form1_->move(form1_->x(), topLeft.top);  // top first,
+    form1_->move(form1_->x(), topLeft.top);   // top first,
     form1_->move(topLeft.left, form1_->y());  // then left
 }
 
 void SplashForm::ShowNotice(const std::string& caption, const std::string& text,
                             std::function<void()> closed) {
+    if (form1_) WaitUntilExposed(*form1_->windowHandle(), kPlacementWait);
     QMessageBox notice(QMessageBox::NoIcon, QString::fromStdString(caption),
                        QString::fromStdString(text), QMessageBox::Ok, form1_);
     ExecMessageBox(notice);
@@ -262,8 +301,8 @@ void SplashForm::Beep() {
 
 // The desktop's own handler opens them; a failure is not reported.
 void SplashForm::OpenDocument(const std::string& fileName) {
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QDir::currentPath() + QLatin1Char('/') + QString::fromStdString(fileName)));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::currentPath() + QLatin1Char('/') +
+                                                  QString::fromStdString(fileName)));
 }
 
 void SplashForm::OpenLink(const std::string& url) {

@@ -2,16 +2,23 @@
 // second run, a missing sound folder, and the ways out. The bell is heard through the
 // server's keyboard extension, which tells every listening client when it rings.
 #include <gtest/gtest.h>
+#include <poll.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "e2e/test_launcher_e2e_bell.h"
 #include "e2e/x11_driver.h"
 #include "shell/file_settings_store.h"
+
+// Xlib's macros break Qt's headers: it comes after them.
+#include <X11/Xlib.h>
 
 namespace bw::e2e {
 namespace {
@@ -143,7 +150,7 @@ TEST(LauncherEndToEnd, TheSecondRunHasTheModePreselectedAndNoNotice) {
 
 // The caller's own session, as a desktop terminal has it, while the test's program runs.
 class CallersSession {
-public:
+  public:
     explicit CallersSession(const std::filesystem::path& root) {
         set("HOME", root / "home");
         set("XDG_CONFIG_HOME", root / "home/.config");
@@ -157,7 +164,7 @@ public:
             value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
     }
 
-private:
+  private:
     void set(const std::string& name, const std::string& value) {
         const char* old = getenv(name.c_str());
         saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
@@ -201,7 +208,8 @@ TEST(LauncherEndToEnd, AMissingSoundFolderEndsTheProgramWithoutShowingTheHandhel
     ASSERT_TRUE(box);
     EXPECT_FALSE(handheld());
     dismiss(*box);
-    EXPECT_EQ(program.WaitForExit(5s), std::optional<int>(1)) << "the failure shows in the exit status";
+    EXPECT_EQ(program.WaitForExit(5s), std::optional<int>(1))
+        << "the failure shows in the exit status";
     EXPECT_EQ(stored(program, "SoundMode"), -1);
 }
 
@@ -250,6 +258,122 @@ TEST(LauncherEndToEnd, ResetHiscoresFromTheRightClickMenuWritesBothAndRings) {
     Sleep(300ms);
     EXPECT_EQ(bell.Rings(), 1);
     EXPECT_TRUE(program.Running());
+}
+
+// The least of a window manager that places windows when they are mapped, as a Wayland
+// compositor does: it maps what asks to be mapped, but holds the handheld back a while,
+// and notes when each window asked. A desktop places a window clear of those already
+// there, so a notice asking before the handheld stands would push the handheld aside.
+class SlowPlacingManager {
+  public:
+    explicit SlowPlacingManager(std::chrono::milliseconds hold) : hold_(hold) {
+        display_ = XOpenDisplay(nullptr);
+        XSelectInput(display_, DefaultRootWindow(display_),
+                     SubstructureRedirectMask | SubstructureNotifyMask);
+        XSync(display_, False);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~SlowPlacingManager() {
+        stop_ = true;
+        thread_.join();
+        XCloseDisplay(display_);
+    }
+    SlowPlacingManager(const SlowPlacingManager&) = delete;
+    SlowPlacingManager& operator=(const SlowPlacingManager&) = delete;
+
+    // When the handheld was mapped and when the notice asked to be, from the manager's
+    // start; nullopt: not yet.
+    std::optional<std::chrono::milliseconds> HandheldMapped() {
+        std::lock_guard lock(mutex_);
+        return handheldMapped_;
+    }
+    std::optional<std::chrono::milliseconds> NoticeAsked() {
+        std::lock_guard lock(mutex_);
+        return noticeAsked_;
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    std::chrono::milliseconds since() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_);
+    }
+    bool isHandheld(::Window w) {
+        XWindowAttributes a;
+        return XGetWindowAttributes(display_, w, &a) && a.width == 540 && a.height == 358;
+    }
+    void run() {
+        std::optional<::Window> held;
+        Clock::time_point heldSince;
+        while (!stop_) {
+            if (held && Clock::now() - heldSince >= hold_) {
+                XMapWindow(display_, *held);
+                XFlush(display_);
+                std::lock_guard lock(mutex_);
+                handheldMapped_ = since();
+                held.reset();
+            }
+            if (!XPending(display_)) {
+                pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+                poll(&fd, 1, 10);
+                continue;
+            }
+            XEvent e;
+            XNextEvent(display_, &e);
+            if (e.type == ConfigureRequest) {
+                const XConfigureRequestEvent& r = e.xconfigurerequest;
+                XWindowChanges c{r.x, r.y, r.width, r.height, r.border_width, r.above, r.detail};
+                XConfigureWindow(display_, r.window, r.value_mask, &c);
+            } else if (e.type == MapRequest) {
+                const ::Window w = e.xmaprequest.window;
+                char* name = nullptr;
+                const bool main = XFetchName(display_, w, &name) && name == std::string(kMainTitle);
+                if (name) XFree(name);
+                if (main && isHandheld(w)) {
+                    held = w;
+                    heldSince = Clock::now();
+                    continue;
+                }
+                if (main) {
+                    std::lock_guard lock(mutex_);
+                    if (!noticeAsked_) noticeAsked_ = since();
+                }
+                XMapWindow(display_, w);
+            }
+            XFlush(display_);
+        }
+    }
+
+    std::chrono::milliseconds hold_;
+    Display* display_ = nullptr;
+    Clock::time_point start_ = Clock::now();
+    std::atomic<bool> stop_ = false;
+    std::mutex mutex_;
+    std::optional<std::chrono::milliseconds> handheldMapped_, noticeAsked_;
+    std::thread thread_;
+};
+
+TEST(LauncherEndToEnd, TheFirstRunNoticeWaitsUntilTheHandheldStandsOnTheScreen) {
+    SlowPlacingManager manager(600ms);
+    Program program(options(false, SettingsWith({{"SoundMode", 2}})));
+    const auto launcher = WaitForWindow(kLauncherTitle);
+    ASSERT_TRUE(launcher);
+    Sleep(300ms);
+    Click(playButton(*launcher));
+    ASSERT_TRUE(waitFor([&] { return manager.NoticeAsked(); }));
+    ASSERT_TRUE(manager.HandheldMapped()) << "the notice asked while the handheld was held back";
+    EXPECT_GE(*manager.NoticeAsked(), *manager.HandheldMapped());
+    EXPECT_TRUE(waitFor(notice)) << "and it comes";
+}
+
+TEST(LauncherEndToEnd, TheNoticeComesWhenTheDesktopNeverShowsTheHandheld) {
+    SlowPlacingManager manager(1h);
+    Program program(options(false, SettingsWith({{"SoundMode", 2}})));
+    const auto launcher = WaitForWindow(kLauncherTitle);
+    ASSERT_TRUE(launcher);
+    Sleep(300ms);
+    Click(playButton(*launcher));
+    EXPECT_TRUE(waitFor([&] { return manager.NoticeAsked(); }, 5s)) << "after a moment at most";
+    EXPECT_FALSE(manager.HandheldMapped());
 }
 
 }  // namespace
