@@ -381,55 +381,40 @@ void PrintTo(const HeldCase& c, std::ostream* os) {
 class PulledOut : public ::testing::TestWithParam<HeldCase> {};
 
 // Whatever was held comes up with the controller: its picture shows again and the latch is
-// free for the keyboard's next key.
+// free for the keyboard's next key. SDL sends the releases of a removed controller's inputs
+// before its removal, but the program does not count on it: with them lost, its own
+// release leaves nothing held.
 TEST_P(PulledOut, MidPressReleasesWhatWasHeld) {
     const HeldCase& c = GetParam();
-    PlayRig rig;
-    setUp(rig, c.from);
-    DirectDispatcher dispatcher;
-    GameControllers controllers(rig.h, dispatcher, ActiveWindow());
-    VirtualPad pad;
-    controllers.Rescan();
-    for (const std::string& step : words(c.hold)) padStep(pad, step);
-    controllers.Poll();
-    c.whileHeld(rig);
+    for (const bool sdlReleases : {true, false}) {
+        SCOPED_TRACE(sdlReleases ? "with SDL's releases" : "without SDL's releases");
+        PlayRig rig;
+        setUp(rig, c.from);
+        DirectDispatcher dispatcher;
+        GameControllers controllers(rig.h, dispatcher, ActiveWindow());
+        VirtualPad pad;
+        controllers.Rescan();
+        for (const std::string& step : words(c.hold)) padStep(pad, step);
+        controllers.Poll();
+        c.whileHeld(rig);
 
-    pad.Unplug();
-    controllers.Poll();
-    EXPECT_EQ(controllers.OpenCount(), 0);
-    for (std::size_t b = 0; b < kButtonCount; ++b)
-        EXPECT_TRUE(rig.h.panel.Shown(Button(b))) << Info(Button(b)).name;
-    EXPECT_FALSE(rig.h.st.TastoPremuto);
-    if (c.from == From::Play) {
-        const int lane = rig.PlayerLane();
-        rig.Key(lane == 1 ? kKeyRight : kKeyLeft);
-        EXPECT_NE(rig.PlayerLane(), lane) << "the next key acts";
+        pad.Unplug();
+        if (!sdlReleases) {
+            SDL_PumpEvents();
+            SDL_FlushEvents(SDL_JOYAXISMOTION, SDL_JOYBUTTONUP);
+            SDL_FlushEvents(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERBUTTONUP);
+        }
+        controllers.Poll();
+        EXPECT_EQ(controllers.OpenCount(), 0);
+        for (std::size_t b = 0; b < kButtonCount; ++b)
+            EXPECT_TRUE(rig.h.panel.Shown(Button(b))) << Info(Button(b)).name;
+        EXPECT_FALSE(rig.h.st.TastoPremuto);
+        if (c.from == From::Play) {
+            const int lane = rig.PlayerLane();
+            rig.Key(lane == 1 ? kKeyRight : kKeyLeft);
+            EXPECT_NE(rig.PlayerLane(), lane) << "the next key acts";
+        }
     }
-}
-
-// SDL sends the releases of a removed controller's inputs before its removal, but the
-// program does not count on it: with them lost, its own release leaves nothing held.
-TEST_P(PulledOut, MidPressReleasesWhatWasHeldWithoutSdlsReleases) {
-    const HeldCase& c = GetParam();
-    PlayRig rig;
-    setUp(rig, c.from);
-    DirectDispatcher dispatcher;
-    GameControllers controllers(rig.h, dispatcher, ActiveWindow());
-    VirtualPad pad;
-    controllers.Rescan();
-    for (const std::string& step : words(c.hold)) padStep(pad, step);
-    controllers.Poll();
-    c.whileHeld(rig);
-
-    pad.Unplug();
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_JOYAXISMOTION, SDL_JOYBUTTONUP);
-    SDL_FlushEvents(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERBUTTONUP);
-    controllers.Poll();
-    EXPECT_EQ(controllers.OpenCount(), 0);
-    for (std::size_t b = 0; b < kButtonCount; ++b)
-        EXPECT_TRUE(rig.h.panel.Shown(Button(b))) << Info(Button(b)).name;
-    EXPECT_FALSE(rig.h.st.TastoPremuto);
 }
 
 const HeldCase kHeld[] = {
