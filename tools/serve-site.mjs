@@ -28,15 +28,18 @@ export function serveSite(folder, port = 0) {
       if (!info.isFile()) throw new Error('not a file');
       const ext = extname(file);
       const modified = info.mtime.toUTCString();
+      // Finer than the date's whole second: a file rewritten within it is still told apart.
+      const tag = `"${info.size.toString(16)}-${Math.round(info.mtimeMs * 1000).toString(16)}"`;
       // A browser revalidating what it has gets no body again, as from any static host.
-      if (req.headers['if-modified-since'] === modified) {
-        res.writeHead(304, { 'Last-Modified': modified, 'Cache-Control': 'no-cache' });
+      const inm = req.headers['if-none-match'];
+      if (inm ? inm === tag : req.headers['if-modified-since'] === modified) {
+        res.writeHead(304, { ETag: tag, 'Last-Modified': modified, 'Cache-Control': 'no-cache' });
         res.end();
         return;
       }
       let body = await readFile(file);
       const headers = { 'Content-Type': TYPES[ext] || 'application/octet-stream', 'Cache-Control': 'no-cache',
-                        'Last-Modified': modified };
+                        ETag: tag, 'Last-Modified': modified };
       if (!COMPRESSED.has(ext) && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
         body = gzipSync(body, { level: 9 });
         headers['Content-Encoding'] = 'gzip';

@@ -400,7 +400,9 @@
     });
     boxes.push(modal);
     $('boxes').append(modal);
-    ok.focus({ preventScroll: true });
+    // Focusing lays the page out at once: after the frame that shows the box, the window
+    // under it (the handheld at PLAY) is painted without waiting for that layout.
+    requestAnimationFrame(() => { if (modal.isConnected) ok.focus({ preventScroll: true }); });
     updateActive();
   }
 

@@ -8,10 +8,10 @@ const SHELL = [
   @SHELL_FILES@
 ];
 
-// A new version takes its files from the server, never the browser's HTTP cache: a file
-// changed within the second of the old one would revalidate as unchanged.
+// A new version asks the server for each of its files: what the browser holds already is
+// revalidated (no body comes again when it is unchanged), never taken as it stands.
 self.addEventListener('install', (event) => {
-  const fresh = SHELL.map((url) => new Request(url, { cache: 'reload' }));
+  const fresh = SHELL.map((url) => new Request(url, { cache: 'no-cache' }));
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(fresh)).then(() => self.skipWaiting()));
 });
 

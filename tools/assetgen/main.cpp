@@ -17,7 +17,9 @@
 #include "assetgen/artwork.h"
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // It draws into memory only: whatever display or platform the caller's session names,
+    // the pictures come out the same, and none is needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStringList args = QGuiApplication::arguments().mid(1);
     if (args.size() == 4 && args[0] == QStringLiteral("--larger")) {
