@@ -90,8 +90,10 @@ class Soak {
 
     void key() {
         ++actions[0];
+        // Keys that do nothing on the handheld, but none that acts in a menu left open by a
+        // right click slow to show: Space and Return would trigger its chosen item, Exit too.
         static const char* const keys[] = {"Left", "Right", "Control_L", "Alt_L", "Control_R",
-                                           "a",    "space", "Return",    "Up",    "Down"};
+                                           "a",    "b",     "F12",       "Up",    "Down"};
         const std::string k = keys[Pick(10)];
         const int how = Pick(4);
         if (how < 2) {
