@@ -80,7 +80,8 @@ struct SdlSoundLibrary::State {
 
     std::mutex lock;
     std::condition_variable wake;
-    std::condition_variable mixWake;  // the mix waiting for a sound: one started, or the device goes
+    // The mix waiting for a sound is woken by one starting and by the device going.
+    std::condition_variable mixWake;
     Request request = Request::None;
     int output = 0;          // the output asked for; 0: none
     bool newOutput = false;  // the output changed since the device opened
@@ -91,7 +92,7 @@ struct SdlSoundLibrary::State {
     std::vector<Voice> voices;
     MixObserver observer;
     IdleObserver idleObserver;
-    long silentFrames = 0;  // mixed since the last sound ended
+    long silentFrames = 0;  // of silence since the last sound ended (a wait counts its time)
     bool idleTold = false;
     int leadInBytes = 0;  // of silence still to come before the first sound of a new device
     // The mix may wait in silence: not on SDL's pipewire driver, whose mix runs on the
@@ -125,7 +126,8 @@ struct SdlSoundLibrary::State {
     }
 
     bool Sounding() const {
-        return std::any_of(voices.begin(), voices.end(), [](const Voice& v) { return v.left != 0; });
+        return std::any_of(voices.begin(), voices.end(),
+                           [](const Voice& v) { return v.left != 0; });
     }
 
     // Waits, up to kSilentWake, for a sound or for the device to go; the time waited counts
@@ -133,8 +135,8 @@ struct SdlSoundLibrary::State {
     // a stream that ran dry without dropping the sound's opening.
     void AwaitSound(std::unique_lock<std::mutex>& held) {
         const Clock::time_point from = Clock::now();
-        const bool woken = mixWake.wait_for(
-            held, kSilentWake, [this] { return device == 0 || lost || Sounding(); });
+        const bool woken = mixWake.wait_for(held, kSilentWake,
+                                            [this] { return device == 0 || lost || Sounding(); });
         const auto waited = std::chrono::duration<double>(Clock::now() - from).count();
         silentFrames += long(waited * rate);
         if (woken && Sounding()) leadInBytes = rate * kLeadInMs / 1000 * kFrameBytes;
@@ -160,11 +162,7 @@ struct SdlSoundLibrary::State {
         }
     }
 
-    bool Silent() const {
-        return silentFrames >= long(kIdleSeconds) * rate &&
-               std::all_of(voices.begin(), voices.end(),
-                           [](const Voice& v) { return v.left == 0; });
-    }
+    bool Silent() const { return silentFrames >= long(kIdleSeconds) * rate && !Sounding(); }
 
     void Ask(Request r) {
         request = r;

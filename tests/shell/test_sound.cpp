@@ -327,7 +327,8 @@ TEST_F(SoundFolder, TheMixWaitsBetweenSoundsAndTheNextSoundIsWhole) {
     ASSERT_NE(first, samples.end()) << "nothing was heard";
     ASSERT_GE(samples.end() - first, shootFrames);
     const auto firstEnd = std::find_if(std::make_reverse_iterator(first + shootFrames),
-                                       std::make_reverse_iterator(first), loud).base();
+                                       std::make_reverse_iterator(first), loud)
+                              .base();
     const auto second = std::find_if(first + shootFrames, samples.end(), loud);
     ASSERT_NE(second, samples.end()) << "the sound after the wait was not heard";
     // A second of silence between them went out as a few buffers, not as a second's worth.
