@@ -15,7 +15,8 @@ namespace bw::sdl {
     X(SDL_JoystickGetDeviceGUID) X(SDL_JoystickGetGUIDString) X(SDL_GameControllerOpen)     \
     X(SDL_GameControllerClose) X(SDL_OpenAudioDevice) X(SDL_CloseAudioDevice)             \
     X(SDL_PauseAudioDevice) X(SDL_LockAudioDevice) X(SDL_UnlockAudioDevice)                 \
-    X(SDL_MixAudioFormat) X(SDL_GetAudioDeviceStatus) X(SDL_TLSCleanup)
+    X(SDL_MixAudioFormat) X(SDL_GetAudioDeviceStatus) X(SDL_TLSCleanup)                    \
+    X(SDL_GetCurrentAudioDriver)
 // clang-format on
 
 #define BW_POINTER(f) decltype(&::f) f = nullptr;

@@ -45,6 +45,13 @@ constexpr auto kRetryInterval = std::chrono::seconds(1);
 // a hard edge: a new device's mix starts with this much silence for it to drop.
 constexpr int kLeadInMs = 5;
 
+// Mixing silence keeps a sound server's stream running at our buffer's pace, which costs
+// the server and the audio thread more than the game itself. Once every sound has ended
+// the mix waits for the next one instead (the stream runs dry and the server stops asking
+// for it), waking this often while silent so that SDL still writes now and then and sees a
+// device that went away.
+constexpr auto kSilentWake = std::chrono::milliseconds(250);
+
 // One channel of the mix: what is left to play of a sample.
 struct Voice {
     const FsoundSample* sample = nullptr;
@@ -73,6 +80,8 @@ struct SdlSoundLibrary::State {
 
     std::mutex lock;
     std::condition_variable wake;
+    // The mix waiting for a sound is woken by one starting and by the device going.
+    std::condition_variable mixWake;
     Request request = Request::None;
     int output = 0;          // the output asked for; 0: none
     bool newOutput = false;  // the output changed since the device opened
@@ -83,17 +92,24 @@ struct SdlSoundLibrary::State {
     std::vector<Voice> voices;
     MixObserver observer;
     IdleObserver idleObserver;
-    long silentFrames = 0;  // mixed since the last sound ended
+    long silentFrames = 0;  // of silence since the last sound ended (a wait counts its time)
     bool idleTold = false;
     int leadInBytes = 0;  // of silence still to come before the first sound of a new device
+    // The mix may wait in silence: not on SDL's pipewire driver, whose mix runs on the
+    // server's graph thread, which must never wait.
+    bool mayAwait = false;
 
     // The audio thread's callback: every playing channel added, at its volume, over silence.
     static void Mix(void* userdata, Uint8* stream, int len) {
         State& self = *static_cast<State*>(userdata);
         std::fill_n(stream, len, Uint8{0});
-        const std::lock_guard<std::mutex> hold(self.lock);
+        std::unique_lock<std::mutex> held(self.lock);
         // A device lost, or on its way out, plays nothing: what it would mix is kept for the
         // device that comes next.
+        if (self.device == 0 || self.lost) return;
+        // A wait counts its own time as silence, not the buffer it ends with.
+        const bool waited = self.mayAwait && !self.Sounding();
+        if (waited) self.AwaitSound(held);
         if (self.device == 0 || self.lost) return;
         const int lead = std::min(std::exchange(self.leadInBytes, 0), len);
         bool sounding = false;
@@ -106,7 +122,31 @@ struct SdlSoundLibrary::State {
             v.left -= n;
         }
         if (self.observer) self.observer(stream, len);
-        self.CountSilence(sounding, len / kFrameBytes);
+        self.CountSilence(sounding, waited ? 0 : len / kFrameBytes);
+    }
+
+    bool Sounding() const {
+        return std::any_of(voices.begin(), voices.end(),
+                           [](const Voice& v) { return v.left != 0; });
+    }
+
+    // Waits, up to kSilentWake, for a sound or for the device to go; the time waited counts
+    // as silence. A sound that ends the wait starts after the lead-in a server needs to start
+    // a stream that ran dry without dropping the sound's opening.
+    void AwaitSound(std::unique_lock<std::mutex>& held) {
+        const Clock::time_point from = Clock::now();
+        const bool woken = mixWake.wait_for(held, kSilentWake,
+                                            [this] { return device == 0 || lost || Sounding(); });
+        const auto waited = std::chrono::duration<double>(Clock::now() - from).count();
+        silentFrames += long(waited * rate);
+        if (woken && Sounding()) leadInBytes = rate * kLeadInMs / 1000 * kFrameBytes;
+    }
+
+    // Takes the device from the mix (a mix waiting for a sound lets go at once, so that SDL
+    // can close it); its id, for closing outside the lock.
+    SDL_AudioDeviceID TakeDevice() {
+        mixWake.notify_all();
+        return std::exchange(device, 0);
     }
 
     void CountSilence(bool sounding, int frames) {
@@ -122,11 +162,7 @@ struct SdlSoundLibrary::State {
         }
     }
 
-    bool Silent() const {
-        return silentFrames >= long(kIdleSeconds) * rate &&
-               std::all_of(voices.begin(), voices.end(),
-                           [](const Voice& v) { return v.left == 0; });
-    }
+    bool Silent() const { return silentFrames >= long(kIdleSeconds) * rate && !Sounding(); }
 
     void Ask(Request r) {
         request = r;
@@ -156,21 +192,21 @@ struct SdlSoundLibrary::State {
             if (r == Request::Quit) break;
             if (r == Request::Release && device != 0 && Silent()) {
                 // Taken from the mix first: a sound played from now on asks for a new device.
-                const SDL_AudioDeviceID id = std::exchange(device, 0);
+                const SDL_AudioDeviceID id = TakeDevice();
                 held.unlock();
                 Sdl()->SDL_CloseAudioDevice(id);
                 held.lock();
             }
             if (r == Request::Open && (device == 0 || lost || newOutput)) Open(held);
         }
-        const SDL_AudioDeviceID id = std::exchange(device, 0);
+        const SDL_AudioDeviceID id = TakeDevice();
         held.unlock();
         if (id != 0) Sdl()->SDL_CloseAudioDevice(id);
         Sdl()->SDL_TLSCleanup();  // SDL's error text of this thread, which SDL did not start
     }
 
     void Open(std::unique_lock<std::mutex>& held) {
-        const SDL_AudioDeviceID old = std::exchange(device, 0);
+        const SDL_AudioDeviceID old = TakeDevice();
         const int out = output;
         const bool afresh = failedAt.has_value();
         newOutput = false;
@@ -188,6 +224,8 @@ struct SdlSoundLibrary::State {
             return;
         }
         device = id;
+        const char* running = Sdl()->SDL_GetCurrentAudioDriver();
+        mayAwait = !running || std::string(running) != "pipewire";
         lost = false;
         failedAt.reset();
         leadInBytes = rate * kLeadInMs / 1000 * kFrameBytes;
@@ -275,10 +313,11 @@ struct SdlSoundLibrary::State {
             channel = silent == voices.end() ? -1 : static_cast<int>(silent - voices.begin());
         }
         const bool valid = channel >= 0 && channel < static_cast<int>(voices.size());
-        if (valid)
-            voices[static_cast<std::size_t>(channel)] = {&sample, sample.pcm.data(),
-                                                         static_cast<Uint32>(sample.pcm.size())};
-        return valid ? channel : -1;
+        if (!valid) return -1;
+        voices[static_cast<std::size_t>(channel)] = {&sample, sample.pcm.data(),
+                                                     static_cast<Uint32>(sample.pcm.size())};
+        mixWake.notify_one();
+        return channel;
     }
 
     // Halts every channel playing `sample`.

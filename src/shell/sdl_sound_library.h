@@ -14,10 +14,11 @@ namespace bw {
 class SdlSoundLibrary final : public SoundLibrary {
   public:
     // Frames per mixing buffer asked of the device: 384 at 22050 Hz is 17.4 ms, so an
-    // effect started between two buffers waits at most that long before it is mixed. On a
-    // sound server the buffer sets how often the server and the audio thread wake: 384
-    // costs PulseAudio a third less CPU than 256 did (program and server during play) and
-    // keeps play-to-sound at about 21 ms there and 29 ms on PipeWire.
+    // effect started while another plays waits at most that long before it is mixed (one
+    // started in silence wakes the waiting mix at once). On a sound server the buffer sets
+    // how often the server and the audio thread wake while sound plays: 384 cost PulseAudio
+    // a third less CPU than 256 did; 512 saved little more once the mix waited between
+    // sounds.
     static constexpr int kChunkFrames = 384;
 
     SdlSoundLibrary();
@@ -37,9 +38,10 @@ class SdlSoundLibrary final : public SoundLibrary {
     using MixObserver = std::function<void(const std::uint8_t* buffer, int bytes)>;
     void SetMixObserver(MixObserver observer);
 
-    // An open device mixes silence for as long as it is open, which keeps the audio thread
-    // waking every buffer and the sound card from sleeping. After kIdleSeconds of silence
-    // the observer is told, once, on the audio thread; the owner then calls
+    // Between sounds the mix waits for the next one rather than mixing silence (the audio
+    // thread sleeps and a sound server stops running the stream), but the device stays
+    // open and keeps the sound card from sleeping. After kIdleSeconds of silence the
+    // observer is told, once, on the audio thread; the owner then calls
     // ReleaseIdleDevice on its own thread, which closes the device unless a sound started
     // meanwhile. The next sound played opens it again, on the same driver.
     static constexpr int kIdleSeconds = 5;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -141,7 +142,8 @@ TEST_P(DiskOutput, HoldsTheMixOfWhatWasPlayed) {
         lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel,
                              it == std::end(kFiles) ? nullptr : loaded[it - std::begin(kFiles)]);
     });
-    ASSERT_GT(samples.size(), 2000u) << "the disk driver wrote next to nothing";
+    ASSERT_GE(samples.size(), std::size_t(SdlSoundLibrary::kChunkFrames))
+        << "the disk driver wrote nothing";
     if (c.expectSound)
         EXPECT_GT(Peak(samples), 1000);
     else
@@ -249,20 +251,27 @@ TEST_F(SoundFolder, ASilentDeviceIsReleasedAndTheNextSoundOpensItAgain) {
         const Sample over = Load(lib, "Over.wav");
         const Sample shoot = Load(lib, "Shoot.wav");
         ASSERT_TRUE(over && shoot);
-        std::atomic<long> mixed{0}, toldAt{-1};
+        // The mix waits for sounds in silence, so silence is counted in time, from the
+        // last buffer that held sound (the disk driver here mixes far faster than it plays).
+        using Clock = std::chrono::steady_clock;
+        std::atomic<Clock::rep> lastSoundAt{0}, toldAt{0};
         std::atomic<int> notices{0};
-        lib.SetMixObserver([&](const std::uint8_t*, int bytes) { mixed += bytes / 2; });
+        lib.SetMixObserver([&](const std::uint8_t* buffer, int bytes) {
+            if (std::any_of(buffer, buffer + bytes, [](std::uint8_t b) { return b != 0; }))
+                lastSoundAt = Clock::now().time_since_epoch().count();
+        });
         lib.SetIdleObserver([&] {
-            toldAt = mixed.load();
+            toldAt = Clock::now().time_since_epoch().count();
             ++notices;
         });
         ASSERT_GE(lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, over), 0);
-        for (int i = 0; i < 500 && toldAt < 0; ++i) SDL_Delay(10);
-        ASSERT_GE(toldAt, 0) << "no notice of silence";
+        for (int i = 0; i < 800 && toldAt == 0; ++i) SDL_Delay(10);
+        ASSERT_NE(toldAt, 0) << "no notice of silence";
         // Counted from the end of the sound, not from its start.
-        const long overFrames = long(fs::file_size("SOUND/Over.wav") - 44) / 2;
-        EXPECT_GE(toldAt, overFrames + 5 * kRate);
-        EXPECT_LT(toldAt, overFrames + 6 * kRate);
+        const double silence =
+            std::chrono::duration<double>(Clock::duration(toldAt - lastSoundAt)).count();
+        EXPECT_GE(silence, 5.0);
+        EXPECT_LT(silence, 6.0);
         EXPECT_NE(PlayingDevice(), 0u) << "the library closed the device on its own";
 
         if (c.soundAfterNotice) {
@@ -272,7 +281,7 @@ TEST_F(SoundFolder, ASilentDeviceIsReleasedAndTheNextSoundOpensItAgain) {
         EXPECT_TRUE(WaitForDevice(c.soundAfterNotice));
         if (c.soundAfterNotice) {
             // The silence after that sound is told of again, and then the device goes.
-            for (int i = 0; i < 500 && notices < 2; ++i) SDL_Delay(10);
+            for (int i = 0; i < 800 && notices < 2; ++i) SDL_Delay(10);
             EXPECT_EQ(notices, 2) << "the silence after the kept sound was not told";
             lib.ReleaseIdleDevice();
             EXPECT_TRUE(WaitForDevice(false));
@@ -298,6 +307,36 @@ TEST_F(SoundFolder, ASilentDeviceIsReleasedAndTheNextSoundOpensItAgain) {
         for (std::int16_t v; in.read(reinterpret_cast<char*>(&v), sizeof v);) samples.push_back(v);
         EXPECT_GT(Peak(samples), 1000) << "the sound after the release was not heard";
     }
+}
+
+// Between sounds the mix waits instead of mixing silence (a sound server then stops
+// running the stream); the sound that ends the wait is whole.
+TEST_F(SoundFolder, TheMixWaitsBetweenSoundsAndTheNextSoundIsWhole) {
+    const long shootFrames = long(fs::file_size("SOUND/Shoot.wav") - 44) / 2;
+    const auto samples = MixToDisk(dir.path() / "out.raw", [](SdlSoundLibrary& lib) {
+        lib.FSOUND_Init(kRate, kChannels, 0);
+        lib.FSOUND_SetOutput(1);
+        const Sample shoot = Load(lib, "Shoot.wav");
+        ASSERT_NE(shoot, nullptr);
+        ASSERT_GE(lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot), 0);
+        SDL_Delay(1000);
+        ASSERT_GE(lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot), 0);
+    });
+    const auto loud = [](std::int16_t v) { return v != 0; };
+    const auto first = std::find_if(samples.begin(), samples.end(), loud);
+    ASSERT_NE(first, samples.end()) << "nothing was heard";
+    ASSERT_GE(samples.end() - first, shootFrames);
+    const auto firstEnd = std::find_if(std::make_reverse_iterator(first + shootFrames),
+                                       std::make_reverse_iterator(first), loud)
+                              .base();
+    const auto second = std::find_if(first + shootFrames, samples.end(), loud);
+    ASSERT_NE(second, samples.end()) << "the sound after the wait was not heard";
+    // A second of silence between them went out as a few buffers, not as a second's worth.
+    EXPECT_LT(second - firstEnd, kRate / 4) << "the mix went on mixing silence";
+    // The lead-in a stream that ran dry needs to start without dropping the opening.
+    EXPECT_GE(second - firstEnd, kRate * 5 / 1000);
+    ASSERT_GE(samples.end() - second, shootFrames);
+    EXPECT_TRUE(std::equal(first, first + shootFrames, second)) << "the second sound is not whole";
 }
 
 // The disk driver writing into a pipe stands for a device that is slow to open (its open
