@@ -13,12 +13,21 @@ Position CentredPosition(Extent screen, Extent window) {
 Launcher::Launcher(Handheld& handheld, Dispatcher& dispatcher, ShellFrontEnd& frontEnd)
     : handheld_(handheld), dispatcher_(dispatcher), front_(frontEnd) {}
 
+namespace {
+
+// An entry of the sound list, or -1 (no choice) for any other index.
+int EntryOrNone(int index) {
+    return index >= 0 && index < int(kSoundEntries.size()) ? index : -1;
+}
+
+}  // namespace
+
 std::string_view Launcher::SoundText() const {
-    return choice_ >= 0 && choice_ < int(kSoundEntries.size()) ? kSoundEntries[choice_] : "";
+    return choice_ >= 0 ? kSoundEntries[choice_] : "";
 }
 
 void Launcher::selectEntry(int index) {
-    choice_ = index >= 0 && index < int(kSoundEntries.size()) ? index : -1;
+    choice_ = EntryOrNone(index);
     front_.SelectSoundEntry(choice_);
 }
 
@@ -35,7 +44,7 @@ void Launcher::FormCreate() {
 }
 
 void Launcher::CB_SoundChange(int index) {
-    choice_ = index >= 0 && index < int(kSoundEntries.size()) ? index : -1;
+    choice_ = EntryOrNone(index);
     if (!SoundText().empty()) setPlayEnabled(true);
 }
 
