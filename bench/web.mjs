@@ -75,7 +75,7 @@ const firstPaint = (page) => page.evaluate(() => new Promise((done) => {
 // 2. Navigation to the first paint, and a click to the next frame with the drawing.
 async function paints() {
   const out = { launcher: [], bare: [], play: [], bareClick: [] };
-  for (let i = 0; i < 5; ++i) {
+  for (let i = 0; i < 15; ++i) {
     let { context, page } = await newPage();
     await page.goto(`${site.url}?no-sw`);
     out.launcher.push(await firstPaint(page));
@@ -196,8 +196,8 @@ try {
   const bytes2 = await firstLoad(2);
   console.log(`first load, compressed: ${fmt(bytes1 / 1024)} KB at a device pixel ratio of 1, ${fmt(bytes2 / 1024)} KB at 2`);
   const p = await paints();
-  console.log(`navigation to first paint (median of 5): launcher ${fmt(median(p.launcher))} ms, bare page ${fmt(median(p.bare))} ms, ratio ${(median(p.launcher) / median(p.bare)).toFixed(2)}`);
-  console.log(`click to first paint (median of 5): PLAY to handheld ${fmt(median(p.play))} ms, bare page ${fmt(median(p.bareClick))} ms, ratio ${(median(p.play) / median(p.bareClick)).toFixed(2)}`);
+  console.log(`navigation to first paint (median of 15): launcher ${fmt(median(p.launcher))} ms, bare page ${fmt(median(p.bare))} ms, ratio ${(median(p.launcher) / median(p.bare)).toFixed(2)}`);
+  console.log(`click to first paint (median of 15): PLAY to handheld ${fmt(median(p.play))} ms, bare page ${fmt(median(p.bareClick))} ms, ratio ${(median(p.play) / median(p.bareClick)).toFixed(2)}`);
   const c = await cpu();
   console.log(`page CPU over ${SECONDS} s: Time1 idle ${fmt(c.idle * 1000)} ms, Game B with a key every 150 ms ${fmt(c.playing * 1000)} ms, empty page ${fmt(c.empty * 1000)} ms, a page ticking once a second ${fmt(c.ticker * 1000)} ms; idle/empty ${(c.idle / c.empty).toFixed(2)}, idle/ticking ${(c.idle / c.ticker).toFixed(2)}`);
   const l = await keyLatency();

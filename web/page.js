@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // Brindlewick's page: draws what the program (brindlewick.wasm, src/web) asks for and hands
 // it the page's events. Every decision is the program's; this script only shows and asks.
 // Nothing here runs between events: no animation loop, no polling (except a game
@@ -398,13 +399,18 @@
       updateActive();
       program.boxClosed(id);
     });
-    boxes.push(modal);
-    $('boxes').append(modal);
-    // Focusing lays the page out at once: after the frame that shows the box, the window
-    // under it (the handheld at PLAY) is painted without waiting for that layout.
-    requestAnimationFrame(() => { if (modal.isConnected) ok.focus({ preventScroll: true }); });
+    boxes.push(modal);  // modal from now on: the handheld's keys wait
     updateActive();
+    // A box comes up once the window under it stands on the screen, as on the desktop: the
+    // handheld that PLAY shows gets its first frame without waiting for the box's layout.
+    afterNextFrame(() => {
+      if (!boxes.includes(modal)) return;  // gone meanwhile (the program ended)
+      $('boxes').append(modal);
+      ok.focus({ preventScroll: true });
+    });
   }
+
+  const afterNextFrame = (then) => requestAnimationFrame(() => setTimeout(then, 0));
 
   // ---- The launcher -------------------------------------------------------------------------
   const srcset = (name) => [1, 2, 3, 4].map((s) => `${scaled(name, s)} ${s}x`).join(', ');
@@ -737,7 +743,31 @@
     replayEarlyChoice(early);
     layout();
     window.bwPage = page;  // for tests and the bench: the program runs
-    requestAnimationFrame(() => setTimeout(() => { sound.prepare(); registerServiceWorker(); }, 0));
+    requestAnimationFrame(() => setTimeout(() => { sound.prepare(); registerServiceWorker(); rehearsePlay(); }, 0));
+  }
+
+  // The program rehearses the start and PLAY on a page that shows and keeps nothing, so that
+  // the real click runs compiled code (src/web/main.cpp says why). The real page is back
+  // before anything else runs.
+  const nothing = () => {};
+  const stagePage = {
+    sound: { open: () => true, load: () => 1, play: nothing, free: nothing, close: nothing },
+    store: { read: () => '', keep: () => true },
+    selectSound: nothing, setPlayEnabled: nothing, show: nothing, hide: nothing,
+    viewport: () => viewport, handheldSize: () => [W, H], place: nothing, box: nothing,
+    beep: nothing, openDocument: nothing, openLink: nothing, end: nothing, paint: nothing,
+  };
+  function rehearsePlay() {
+    if (ended || $('launcher').hidden) return;  // PLAY came first
+    program.page = stagePage;
+    try {
+      program.rehearse(0);  // "Windows MM"
+    } catch (e) {
+      console.warn('Brindlewick: the rehearsal of PLAY failed:', e);
+    } finally {
+      program.page = page;
+    }
+    performance.mark('brindlewick-rehearsed');
   }
 
   // The handheld's outline, fetched beside the program.

@@ -71,6 +71,20 @@ void start(const std::string& settings, bool selfCheck) {
     }
 }
 
+// A browser compiles each piece of the module the first time it runs, and PLAY's click ran
+// more code for the first time than anything before it: most of its time went to compiling.
+// While the launcher waits, the page swaps in a page object that shows and keeps nothing,
+// and a program of the rehearsal's own starts and goes through PLAY on it (the sound entry
+// `soundEntry`), so that the real click runs code already compiled. It leaves nothing
+// behind: its timer is cleared with its driver.
+void rehearse(int soundEntry) {
+    Program p("", false);
+    p.driver.Dispatch([&p] { p.handheld.FormCreate(); });
+    p.driver.Dispatch([&p] { p.launcher.FormCreate(); });
+    p.driver.Dispatch([&p, soundEntry] { p.launcher.CB_SoundChange(soundEntry); });
+    p.driver.Dispatch([&p] { p.launcher.Puls_PlayClick(); });
+}
+
 template <class F>
 void dispatch(F handler) {
     if (program && !program->page.Ended()) program->driver.Dispatch(handler);
@@ -260,6 +274,7 @@ EMSCRIPTEN_BINDINGS(brindlewick) {
     function("start", &bw::start);
     function("soundChange", &bw::soundChange);
     function("playClick", &bw::playClick);
+    function("rehearse", &bw::rehearse);
     function("linkClick", &bw::linkClick);
     function("menuCommand", &bw::menuCommand);
     function("menuKey", &bw::menuKey);

@@ -187,6 +187,15 @@ test('the launcher: texts, the sound list, PLAY disabled without a choice, real 
   assert.match(await page.getAttribute('#La_Email', 'href'), /^mailto:/);
   // The launcher's picture is the one of the site, fully loaded.
   assert.equal(await page.$eval('#Im_Piccina', (i) => i.complete && i.naturalWidth), 200);
+  // The program has rehearsed PLAY on a page of its own: nothing of it reached this one.
+  await page.waitForFunction(() => performance.getEntriesByName('brindlewick-rehearsed').length === 1);
+  assert.equal(await page.$eval('#CB_Sound', (s) => s.selectedIndex), -1);
+  assert.equal(await page.isDisabled('#Puls_Play'), true);
+  assert.equal(await page.isHidden('#Form1'), true);
+  assert.equal(await page.isVisible('#launcher'), true);
+  assert.equal(await page.$$eval('#boxes .modal', (b) => b.length), 0);
+  assert.equal(await page.evaluate((key) => localStorage.getItem(key), STORAGE_KEY), null);
+  assert.deepEqual(await page.evaluate(() => window.bwStarted), []);
   await page.selectOption('#CB_Sound', { label: 'DirectSound' });
   assert.equal(await page.isDisabled('#Puls_Play'), false);
   assert.deepEqual(page.bwErrors, []);
