@@ -346,7 +346,6 @@
     },
     hide(window) {
       $(WINDOWS[window]).hidden = true;
-      if (WINDOWS[window] === 'launcher') $('Im_Piccina').removeAttribute('src');
       updateActive();
     },
     viewport() { return viewport; },
@@ -376,11 +375,13 @@
   };
 
   // ---- Modal boxes ---------------------------------------------------------------------------
+  // Parsed once, while the launcher is up; each box is a copy.
+  const boxTemplate = document.createElement('template');
+  boxTemplate.innerHTML = '<div class="modal"><div class="window" role="alertdialog" aria-modal="true"><div class="caption"></div>' +
+    '<div class="body"><div class="text"></div></div><div class="buttons"><button type="button">OK</button></div></div></div>';
+
   function showBox(kind, id, caption, text) {
-    const modal = document.createElement('div');
-    modal.className = 'modal';
-    modal.innerHTML = '<div class="window" role="alertdialog" aria-modal="true"><div class="caption"></div>' +
-      '<div class="body"><div class="text"></div></div><div class="buttons"><button type="button">OK</button></div></div>';
+    const modal = boxTemplate.content.firstElementChild.cloneNode(true);
     modal.querySelector('.caption').textContent = caption;
     modal.querySelector('.text').textContent = text;
     if (kind === 1) {
