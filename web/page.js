@@ -762,7 +762,7 @@
     if (ended || $('launcher').hidden) return;  // PLAY came first
     program.page = stagePage;
     try {
-      program.rehearse(0);  // "Windows MM"
+      program.rehearse(store.read(texts.storageKey), 0);  // "Windows MM"
     } catch (e) {
       console.warn('Brindlewick: the rehearsal of PLAY failed:', e);
     } finally {

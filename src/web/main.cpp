@@ -74,11 +74,11 @@ void start(const std::string& settings, bool selfCheck) {
 // A browser compiles each piece of the module the first time it runs, and PLAY's click ran
 // more code for the first time than anything before it: most of its time went to compiling.
 // While the launcher waits, the page swaps in a page object that shows and keeps nothing,
-// and a program of the rehearsal's own starts and goes through PLAY on it (the sound entry
-// `soundEntry`), so that the real click runs code already compiled. It leaves nothing
-// behind: its timer is cleared with its driver.
-void rehearse(int soundEntry) {
-    Program p("", false);
+// and a program of the rehearsal's own starts from the same settings and goes through PLAY
+// on it (the sound entry `soundEntry`), so that the real click runs code already compiled.
+// It leaves nothing behind: its timer is cleared with its driver.
+void rehearse(const std::string& settings, int soundEntry) {
+    Program p(settings, false);
     p.driver.Dispatch([&p] { p.handheld.FormCreate(); });
     p.driver.Dispatch([&p] { p.launcher.FormCreate(); });
     p.driver.Dispatch([&p, soundEntry] { p.launcher.CB_SoundChange(soundEntry); });
