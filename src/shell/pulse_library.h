@@ -2,8 +2,10 @@
 // libpulse, opened at run time on first need by the sound layer: the program runs where it
 // is missing (and then plays through SDL alone).
 #include <pulse/context.h>
+#include <pulse/rtclock.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
+#include <pulse/timeval.h>
 
 namespace bw::pulse {
 
@@ -18,7 +20,8 @@ namespace bw::pulse {
     X(pa_stream_new) X(pa_stream_unref) X(pa_stream_set_state_callback)                     \
     X(pa_stream_set_write_callback) X(pa_stream_set_underflow_callback)                     \
     X(pa_stream_connect_playback) X(pa_stream_disconnect) X(pa_stream_get_state)            \
-    X(pa_stream_writable_size) X(pa_stream_write) X(pa_stream_cork) X(pa_operation_unref)
+    X(pa_stream_writable_size) X(pa_stream_write) X(pa_stream_cork) X(pa_operation_unref)      \
+    X(pa_context_rttime_new) X(pa_context_rttime_restart) X(pa_rtclock_now)
 // clang-format on
 
 #define BW_POINTER(f) decltype(&::f) f = nullptr;

@@ -1,7 +1,5 @@
 #include "shell/pulse_output.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 #include "shell/pulse_library.h"
@@ -12,10 +10,20 @@ using pulse::Pulse;
 
 namespace {
 
-int EnvMs(const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    return v ? std::atoi(v) : fallback;
-}
+constexpr std::uint32_t kFrameBytes = 2;  // mono, 16-bit
+// The buffer follows what PipeWire runs at by default, a 1024-frame quantum at 48 kHz
+// (21.3 ms), rather than making the server's graph run faster for us. pipewire-pulse runs
+// a stream at its target length less two requests: 40 ms less 2 x 5 ms gives that quantum
+// (32 ms gave half of it and cost PipeWire twice the wake-ups; 56 ms gave twice it, and a
+// sound started while another plays would wait that long). PulseAudio's null sink, sound
+// card sinks too, wake at the same 30 ms.
+constexpr int kTargetMs = 40;
+constexpr int kRequestMs = 5;
+// A stream that ran dry is corked after this much more silence. A game's sounds come every
+// 150 to 260 ms: corking after each cost both servers more than the dry stream between
+// them (PipeWire runs its graph for a dry stream, PulseAudio does not even ask for it);
+// in every longer pause PipeWire's graph stops.
+constexpr pa_usec_t kQuietUs = 500'000;
 
 }  // namespace
 
@@ -34,8 +42,7 @@ bool PulseOutput::Open(int rate) {
         if (!loop_) return false;
         pa->pa_threaded_mainloop_set_name(loop_, "bw-audio");
         if (pa->pa_threaded_mainloop_start(loop_) < 0) {
-            pa->pa_threaded_mainloop_free(loop_);
-            loop_ = nullptr;
+            pa->pa_threaded_mainloop_free(std::exchange(loop_, nullptr));
             return false;
         }
     }
@@ -47,6 +54,7 @@ bool PulseOutput::Open(int rate) {
     return connected;
 }
 
+// With the loop's lock held; waits, releasing it, until the server answers or fails.
 bool PulseOutput::Connect(int rate) {
     const pulse::Api* pa = Pulse();
     context_ = pa->pa_context_new(pa->pa_threaded_mainloop_get_api(loop_), "Brindlewick");
@@ -64,32 +72,31 @@ bool PulseOutput::Connect(int rate) {
     pa->pa_stream_set_state_callback(stream_, &OnStream, this);
     pa->pa_stream_set_write_callback(stream_, &OnWrite, this);
     pa->pa_stream_set_underflow_callback(stream_, &OnUnderflow, this);
-    const std::uint32_t frameBytes = 2;
-    const int tlengthMs = EnvMs("BW_PULSE_TLENGTH_MS", 40);
-    const int minreqMs = EnvMs("BW_PULSE_MINREQ_MS", -1);
+    const auto bytes = [rate](int ms) { return std::uint32_t(rate * ms / 1000) * kFrameBytes; };
     pa_buffer_attr attr{};
     attr.maxlength = std::uint32_t(-1);
-    attr.tlength = std::uint32_t(rate * tlengthMs / 1000) * frameBytes;
-    attr.prebuf = std::uint32_t(-1);
-    attr.minreq = minreqMs < 0 ? std::uint32_t(-1) : std::uint32_t(rate * minreqMs / 1000) * frameBytes;
+    attr.tlength = bytes(kTargetMs);
+    attr.prebuf = std::uint32_t(-1);  // the whole target: a start plays once it is there
+    attr.minreq = bytes(kRequestMs);
     attr.fragsize = std::uint32_t(-1);
-    const int extra = EnvMs("BW_PULSE_FLAGS", 0);
-    const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | extra);
-    if (pa->pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0)
+    if (pa->pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_START_CORKED, nullptr,
+                                       nullptr) < 0)
         return false;
     for (pa_stream_state_t s; (s = pa->pa_stream_get_state(stream_)) != PA_STREAM_READY;) {
         if (!PA_STREAM_IS_GOOD(s)) return false;
         pa->pa_threaded_mainloop_wait(loop_);
     }
+    quiet_ = pa->pa_context_rttime_new(context_, PA_USEC_INVALID, &OnQuiet, this);
     corked_ = true;
     dry_ = false;
-    return true;
+    return quiet_ != nullptr;
 }
 
 void PulseOutput::Close() {
     if (!loop_) return;
     const pulse::Api* pa = Pulse();
     pa->pa_threaded_mainloop_lock(loop_);
+    if (quiet_) pa->pa_threaded_mainloop_get_api(loop_)->time_free(std::exchange(quiet_, nullptr));
     // Told nothing more: a stream closed on purpose is not lost.
     if (stream_) {
         pa->pa_stream_set_state_callback(stream_, nullptr, nullptr);
@@ -110,8 +117,8 @@ void PulseOutput::Start() {
     const pulse::Api* pa = Pulse();
     pa->pa_threaded_mainloop_lock(loop_);
     if (stream_ && pa->pa_stream_get_state(stream_) == PA_STREAM_READY && (corked_ || dry_)) {
+        pa->pa_context_rttime_restart(context_, quiet_, PA_USEC_INVALID);
         const std::size_t writable = pa->pa_stream_writable_size(stream_);
-        if (getenv("BW_TRACE")) fprintf(stderr, "start corked %d dry %d writable %zd\n", corked_, dry_, writable);
         if (writable != std::size_t(-1) && writable > 0) Fill(writable, true);
         if (corked_) Cork(false);
     }
@@ -134,28 +141,33 @@ void PulseOutput::Cork(bool cork) {
 
 void PulseOutput::OnContext(pa_context* context, void* self) {
     auto& out = *static_cast<PulseOutput*>(self);
-    const pa_context_state_t s = Pulse()->pa_context_get_state(context);
-    if (!PA_CONTEXT_IS_GOOD(s)) out.client_.Lost();
+    if (!PA_CONTEXT_IS_GOOD(Pulse()->pa_context_get_state(context))) out.client_.Lost();
     Pulse()->pa_threaded_mainloop_signal(out.loop_, 0);
 }
 
 void PulseOutput::OnStream(pa_stream* stream, void* self) {
     auto& out = *static_cast<PulseOutput*>(self);
-    const pa_stream_state_t s = Pulse()->pa_stream_get_state(stream);
-    if (!PA_STREAM_IS_GOOD(s)) out.client_.Lost();
+    if (!PA_STREAM_IS_GOOD(Pulse()->pa_stream_get_state(stream))) out.client_.Lost();
     Pulse()->pa_threaded_mainloop_signal(out.loop_, 0);
 }
 
+// A buffer the mix does not send leaves the stream to run dry; the next Start sends one.
 void PulseOutput::OnWrite(pa_stream* /*stream*/, std::size_t bytes, void* self) {
     auto& out = *static_cast<PulseOutput*>(self);
     if (!out.Fill(bytes, false)) out.dry_ = true;
-    if (getenv("BW_TRACE")) fprintf(stderr, "write %zd dry %d\n", bytes, out.dry_);
 }
 
-// What was sent has played and nothing more came: the stream stops until the next Start.
+// What was sent has played and nothing more came: corked if it stays so.
 void PulseOutput::OnUnderflow(pa_stream* /*stream*/, void* self) {
     auto& out = *static_cast<PulseOutput*>(self);
-    if (getenv("BW_TRACE")) fprintf(stderr, "underflow dry %d corked %d\n", out.dry_, out.corked_);
+    if (!out.dry_ || out.corked_) return;
+    Pulse()->pa_context_rttime_restart(out.context_, out.quiet_,
+                                       Pulse()->pa_rtclock_now() + kQuietUs);
+}
+
+void PulseOutput::OnQuiet(pa_mainloop_api* /*api*/, pa_time_event* /*timer*/, const timeval* /*at*/,
+                          void* self) {
+    auto& out = *static_cast<PulseOutput*>(self);
     if (!out.dry_ || out.corked_) return;
     out.Cork(true);
     out.client_.Corked();

@@ -8,6 +8,9 @@
 
 struct pa_context;
 struct pa_stream;
+struct pa_mainloop_api;
+struct timeval;
+struct pa_time_event;
 struct pa_threaded_mainloop;
 
 namespace bw {
@@ -47,6 +50,7 @@ class PulseOutput {
     static void OnStream(pa_stream* stream, void* self);
     static void OnWrite(pa_stream* stream, std::size_t bytes, void* self);
     static void OnUnderflow(pa_stream* stream, void* self);
+    static void OnQuiet(pa_mainloop_api* api, pa_time_event* timer, const timeval* at, void* self);
     bool Connect(int rate);
     bool Fill(std::size_t bytes, bool first);
     void Cork(bool cork);
@@ -56,6 +60,7 @@ class PulseOutput {
     // Under the loop's lock.
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
+    pa_time_event* quiet_ = nullptr;  // corks a stream that ran dry and stayed so
     bool corked_ = true;
     bool dry_ = false;  // the last buffer asked for was not sent
     std::vector<std::uint8_t> buffer_;

@@ -98,7 +98,9 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
     IdleObserver idleObserver;
     long silentFrames = 0;  // of silence since the last sound ended (a wait counts its time)
     bool idleTold = false;
-    // A corked stream mixes nothing: the opener thread counts its silence up to then.
+    // A corked stream mixes nothing: its silence is counted in time, from the last buffer
+    // that held sound, and the opener thread tells the idle observer at its end.
+    Clock::time_point soundAt;
     std::optional<Clock::time_point> idleAt;
     int leadInBytes = 0;  // of silence still to come before the first sound of a new device
     // The mix may wait in silence: not on SDL's pipewire driver, whose mix runs on the
@@ -126,14 +128,15 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
         const std::lock_guard<std::mutex> hold(lock);
         if (!onStream || lost || (!first && !Sounding())) return false;
         if (first) leadInBytes = LeadInBytes();
-        CountSilence(MixInto(buffer, bytes), bytes / kFrameBytes);
+        const bool sounding = MixInto(buffer, bytes);
+        if (sounding) soundAt = Clock::now();
+        CountSilence(sounding, bytes / kFrameBytes);
         return true;
     }
 
     void Corked() override {
         const std::lock_guard<std::mutex> hold(lock);
-        const long left = std::max(0L, long(kIdleSeconds) * rate - silentFrames);
-        idleAt = Clock::now() + std::chrono::microseconds(left * 1'000'000 / rate);
+        idleAt = soundAt + std::chrono::seconds(kIdleSeconds);
         wake.notify_one();
     }
 
