@@ -30,6 +30,9 @@ constexpr pa_usec_t kQuietUs = 500'000;
 PulseOutput::~PulseOutput() {
     if (!loop_) return;
     Close();
+    Pulse()->pa_threaded_mainloop_lock(loop_);
+    Disconnect();
+    Pulse()->pa_threaded_mainloop_unlock(loop_);
     Pulse()->pa_threaded_mainloop_stop(loop_);
     Pulse()->pa_threaded_mainloop_free(loop_);
 }
@@ -48,15 +51,22 @@ bool PulseOutput::Open(int rate) {
     }
     Close();
     pa->pa_threaded_mainloop_lock(loop_);
-    const bool connected = Connect(rate);
+    const bool opened = Connect() && OpenStream(rate);
+    if (!opened) {
+        CloseStream();
+        Disconnect();
+    }
     pa->pa_threaded_mainloop_unlock(loop_);
-    if (!connected) Close();
-    return connected;
+    return opened;
 }
 
-// With the loop's lock held; waits, releasing it, until the server answers or fails.
-bool PulseOutput::Connect(int rate) {
+// With the loop's lock held, as what follows; waits, releasing it, until the server
+// answers or fails. A connection kept from the stream before is used again: a stream
+// opens some milliseconds sooner on it.
+bool PulseOutput::Connect() {
     const pulse::Api* pa = Pulse();
+    if (context_ && pa->pa_context_get_state(context_) == PA_CONTEXT_READY) return true;
+    Disconnect();
     context_ = pa->pa_context_new(pa->pa_threaded_mainloop_get_api(loop_), "Brindlewick");
     if (!context_) return false;
     pa->pa_context_set_state_callback(context_, &OnContext, this);
@@ -66,6 +76,11 @@ bool PulseOutput::Connect(int rate) {
         if (!PA_CONTEXT_IS_GOOD(s)) return false;
         pa->pa_threaded_mainloop_wait(loop_);
     }
+    return true;
+}
+
+bool PulseOutput::OpenStream(int rate) {
+    const pulse::Api* pa = Pulse();
     const pa_sample_spec spec{PA_SAMPLE_S16NE, std::uint32_t(rate), 1};
     stream_ = pa->pa_stream_new(context_, "Brindlewick", &spec, nullptr);
     if (!stream_) return false;
@@ -94,8 +109,13 @@ bool PulseOutput::Connect(int rate) {
 
 void PulseOutput::Close() {
     if (!loop_) return;
+    Pulse()->pa_threaded_mainloop_lock(loop_);
+    CloseStream();
+    Pulse()->pa_threaded_mainloop_unlock(loop_);
+}
+
+void PulseOutput::CloseStream() {
     const pulse::Api* pa = Pulse();
-    pa->pa_threaded_mainloop_lock(loop_);
     if (quiet_) pa->pa_threaded_mainloop_get_api(loop_)->time_free(std::exchange(quiet_, nullptr));
     // Told nothing more: a stream closed on purpose is not lost.
     if (stream_) {
@@ -105,12 +125,14 @@ void PulseOutput::Close() {
         pa->pa_stream_disconnect(stream_);
         pa->pa_stream_unref(std::exchange(stream_, nullptr));
     }
-    if (context_) {
-        pa->pa_context_set_state_callback(context_, nullptr, nullptr);
-        pa->pa_context_disconnect(context_);
-        pa->pa_context_unref(std::exchange(context_, nullptr));
-    }
-    pa->pa_threaded_mainloop_unlock(loop_);
+}
+
+void PulseOutput::Disconnect() {
+    if (!context_) return;
+    const pulse::Api* pa = Pulse();
+    pa->pa_context_set_state_callback(context_, nullptr, nullptr);
+    pa->pa_context_disconnect(context_);
+    pa->pa_context_unref(std::exchange(context_, nullptr));
 }
 
 void PulseOutput::Start() {

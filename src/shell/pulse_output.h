@@ -40,6 +40,7 @@ class PulseOutput {
     // mono 16-bit stream at `rate`; whether it did. Waits for the server: not on the
     // caller's thread. A stream open before is closed first.
     bool Open(int rate);
+    // Closes the stream; the connection stays for the next Open while the server does.
     void Close();
     // Sends a first buffer and uncorks a stream that is corked or ran dry; any thread but
     // the stream's, holding no lock that Mix takes.
@@ -51,7 +52,10 @@ class PulseOutput {
     static void OnWrite(pa_stream* stream, std::size_t bytes, void* self);
     static void OnUnderflow(pa_stream* stream, void* self);
     static void OnQuiet(pa_mainloop_api* api, pa_time_event* timer, const timeval* at, void* self);
-    bool Connect(int rate);
+    bool Connect();
+    bool OpenStream(int rate);
+    void CloseStream();
+    void Disconnect();
     bool Fill(std::size_t bytes, bool first);
     void Cork(bool cork);
 
