@@ -15,8 +15,7 @@ constexpr std::uint32_t kFrameBytes = 2;  // mono, 16-bit
 // (21.3 ms), rather than making the server's graph run faster for us. pipewire-pulse runs
 // a stream at its target length less two requests: 40 ms less 2 x 5 ms gives that quantum
 // (32 ms gave half of it and cost PipeWire twice the wake-ups; 56 ms gave twice it, and a
-// sound started while another plays would wait that long). PulseAudio's null sink, sound
-// card sinks too, wake at the same 30 ms.
+// sound started while another plays would wait that long).
 constexpr int kTargetMs = 40;
 constexpr int kRequestMs = 5;
 // A stream that ran dry is corked after this much more silence. A game's sounds come every

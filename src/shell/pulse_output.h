@@ -1,8 +1,8 @@
 #pragma once
 // A playback stream on a PulseAudio-protocol server (PulseAudio itself or pipewire-pulse),
-// over libpulse opened at run time. The stream is corked once what was written has played
-// out and nothing more comes: a corked stream costs the server nothing (PipeWire stops its
-// graph for it), where a stream that merely runs dry keeps PipeWire's graph running.
+// over libpulse opened at run time. The stream runs dry when the mix has nothing to send,
+// and is corked once it has stayed dry for a while: a corked stream costs the server
+// nothing (PipeWire stops its graph for it), where a dry one keeps PipeWire's graph running.
 #include <cstdint>
 #include <vector>
 
@@ -20,9 +20,8 @@ class PulseOutput {
     // Called on the stream's own thread (Mix also on Start's), with the stream's lock held.
     class Client {
       public:
-        // Fills `bytes` of the buffer; whether to send it (false: nothing sounds, and the
-        // stream is corked once what it holds has played). `first`: the first buffer of
-        // a start, which is always sent.
+        // Fills `bytes` of the buffer; whether to send it (false: the stream runs dry).
+        // `first`: the first buffer of a Start.
         virtual bool Mix(std::uint8_t* buffer, int bytes, bool first) = 0;
         virtual void Corked() = 0;
         virtual void Lost() = 0;  // the server or the stream went away

@@ -1,7 +1,8 @@
 // The real program's sound through a real PulseAudio server with a null sink, started by
 // the test: what reaches the sink is recorded from its monitor and the sound files are
-// found in it by correlation. The server is stopped and started under the running game, and
-// is missing at PLAY.
+// found in it by correlation. The library plays on a stream of its own there, corked
+// between sounds; the server is stopped and started under the running game, and is missing
+// at PLAY.
 #include <gtest/gtest.h>
 
 #include <chrono>
