@@ -21,7 +21,8 @@ namespace bw::pulse {
     X(pa_stream_set_write_callback) X(pa_stream_set_underflow_callback)                     \
     X(pa_stream_connect_playback) X(pa_stream_disconnect) X(pa_stream_get_state)            \
     X(pa_stream_writable_size) X(pa_stream_write) X(pa_stream_cork) X(pa_operation_unref)      \
-    X(pa_context_rttime_new) X(pa_context_rttime_restart) X(pa_rtclock_now)
+    X(pa_context_rttime_new) X(pa_context_rttime_restart) X(pa_rtclock_now)                 \
+    X(pa_stream_get_buffer_attr)
 // clang-format on
 
 #define BW_POINTER(f) decltype(&::f) f = nullptr;

@@ -1,5 +1,6 @@
 #include "shell/pulse_output.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "shell/pulse_library.h"
@@ -14,10 +15,14 @@ constexpr std::uint32_t kFrameBytes = 2;  // mono, 16-bit
 // The buffer follows what PipeWire runs at by default, a 1024-frame quantum at 48 kHz
 // (21.3 ms), rather than making the server's graph run faster for us. pipewire-pulse runs
 // a stream at its target length less two requests: 40 ms less 2 x 5 ms gives that quantum
-// (32 ms gave half of it and cost PipeWire twice the wake-ups; 56 ms gave twice it, and a
-// sound started while another plays would wait that long).
+// (32 ms gave half of it and cost PipeWire twice the wake-ups).
 constexpr int kTargetMs = 40;
 constexpr int kRequestMs = 5;
+// But no more than this is kept queued: a sound started while another plays is mixed into
+// the next buffer sent, behind what is queued (a whole target held it back 36 ms on
+// PulseAudio and 44 on PipeWire; this, 22 and 30). It is a quantum and a few milliseconds
+// for the server to ask for the next.
+constexpr int kQueuedMs = 26;
 // A stream that ran dry is corked after this much more silence. A game's sounds come every
 // 150 to 260 ms: corking after each cost both servers more than the dry stream between
 // them (PipeWire runs its graph for a dry stream, PulseAudio does not even ask for it);
@@ -90,7 +95,7 @@ bool PulseOutput::OpenStream(int rate) {
     pa_buffer_attr attr{};
     attr.maxlength = std::uint32_t(-1);
     attr.tlength = bytes(kTargetMs);
-    attr.prebuf = std::uint32_t(-1);  // the whole target: a start plays once it is there
+    attr.prebuf = bytes(kRequestMs);  // a start plays at once
     attr.minreq = bytes(kRequestMs);
     attr.fragsize = std::uint32_t(-1);
     if (pa->pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_START_CORKED, nullptr,
@@ -100,6 +105,10 @@ bool PulseOutput::OpenStream(int rate) {
         if (!PA_STREAM_IS_GOOD(s)) return false;
         pa->pa_threaded_mainloop_wait(loop_);
     }
+    // The server may have chosen another target than the one asked for.
+    const pa_buffer_attr* given = pa->pa_stream_get_buffer_attr(stream_);
+    targetBytes_ = given ? given->tlength : attr.tlength;
+    queuedBytes_ = bytes(kQueuedMs);
     quiet_ = pa->pa_context_rttime_new(context_, PA_USEC_INVALID, &OnQuiet, this);
     corked_ = true;
     dry_ = false;
@@ -140,13 +149,20 @@ void PulseOutput::Start() {
     if (stream_ && pa->pa_stream_get_state(stream_) == PA_STREAM_READY && (corked_ || dry_)) {
         pa->pa_context_rttime_restart(context_, quiet_, PA_USEC_INVALID);
         const std::size_t writable = pa->pa_stream_writable_size(stream_);
-        if (writable != std::size_t(-1) && writable > 0) Fill(writable, true);
+        if (writable != std::size_t(-1) && writable > 0) Fill(Unqueued(writable), true);
         if (corked_) Cork(false);
     }
     pa->pa_threaded_mainloop_unlock(loop_);
 }
 
+// Of `writable` bytes the server would take, those that keep at most kQueuedMs queued.
+std::size_t PulseOutput::Unqueued(std::size_t writable) const {
+    const std::size_t queued = targetBytes_ > writable ? targetBytes_ - writable : 0;
+    return queued >= queuedBytes_ ? 0 : std::min(writable, queuedBytes_ - queued);
+}
+
 bool PulseOutput::Fill(std::size_t bytes, bool first) {
+    if (bytes == 0) return true;
     buffer_.resize(bytes);
     if (!client_.Mix(buffer_.data(), int(bytes), first)) return false;
     Pulse()->pa_stream_write(stream_, buffer_.data(), bytes, nullptr, 0, PA_SEEK_RELATIVE);
@@ -175,7 +191,7 @@ void PulseOutput::OnStream(pa_stream* stream, void* self) {
 // A buffer the mix does not send leaves the stream to run dry; the next Start sends one.
 void PulseOutput::OnWrite(pa_stream* /*stream*/, std::size_t bytes, void* self) {
     auto& out = *static_cast<PulseOutput*>(self);
-    if (!out.Fill(bytes, false)) out.dry_ = true;
+    if (!out.Fill(out.Unqueued(bytes), false)) out.dry_ = true;
 }
 
 // What was sent has played and nothing more came: corked if it stays so.

@@ -55,6 +55,7 @@ class PulseOutput {
     bool OpenStream(int rate);
     void CloseStream();
     void Disconnect();
+    std::size_t Unqueued(std::size_t writable) const;
     bool Fill(std::size_t bytes, bool first);
     void Cork(bool cork);
 
@@ -66,6 +67,8 @@ class PulseOutput {
     pa_time_event* quiet_ = nullptr;  // corks a stream that ran dry and stayed so
     bool corked_ = true;
     bool dry_ = false;  // the last buffer asked for was not sent
+    std::size_t targetBytes_ = 0;  // the server's target length
+    std::size_t queuedBytes_ = 0;  // the most the stream keeps queued
     std::vector<std::uint8_t> buffer_;
 };
 
