@@ -4,8 +4,9 @@
 // by when parec delivered the pieces up to two seconds after it (the earliest sets it: the
 // sink's clock drifts from this one), so every figure includes parec's own capture latency
 // of a few milliseconds. Steady plays go to an open
-// device; each play after a release opens the device again (and how long that call takes is
-// told too).
+// device; plays over a sound go to an output busy with a silent sample started 100 ms
+// before (whatever the output keeps queued then comes first); each play after a release
+// opens the device again (and how long that call takes is told too).
 //
 //   sound_server_latency PLAYS RELEASES MONITOR    (the server from PULSE_SERVER)
 #include <signal.h>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <random>
 #include <string>
@@ -94,6 +96,25 @@ private:
     std::vector<std::pair<long, double>> deliveries_;  // samples so far, when
 };
 
+// A WAV of `frames` frames of silence, mono 16-bit at kRate: a sound that keeps an output
+// busy and leaves nothing in the recording.
+std::string SilentWav(int frames) {
+    const std::string path = "/tmp/bw-silence-" + std::to_string(getpid()) + ".wav";
+    std::ofstream out(path, std::ios::binary);
+    const auto put = [&out](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.put(char((v >> (8 * i)) & 0xff));
+    };
+    const std::uint32_t data = std::uint32_t(frames) * 2;
+    out.write("RIFF", 4);
+    put(36 + data, 4);
+    out.write("WAVEfmt ", 8);
+    put(16, 4), put(1, 2), put(1, 2), put(kRate, 4), put(kRate * 2, 4), put(2, 2), put(16, 2);
+    out.write("data", 4);
+    put(data, 4);
+    for (std::uint32_t i = 0; i < data; ++i) out.put(0);
+    return path;
+}
+
 void Report(const char* what, std::vector<double> ms) {
     if (ms.empty()) {
         std::printf("%s: no onsets found\n", what);
@@ -114,14 +135,17 @@ int main(int argc, char** argv) {
     const int plays = std::atoi(argv[1]), releases = std::atoi(argv[2]);
     const auto shootSamples = bw::e2e::LoadSound(BW_SOUND_DIR "/Shoot.wav");
     Recorder recorder(argv[3]);
-    std::vector<double> steadyAt, releasedAt;
+    std::vector<double> steadyAt, busyAt, releasedAt;
     std::vector<double> callMs;  // how long the play call after a release held the caller
     {
         bw::SdlSoundLibrary lib;
         lib.FSOUND_Init(kRate, 64, 0);
         lib.FSOUND_SetOutput(1);
         const bw::Sample shoot = lib.FSOUND_Sample_Load(-1, BW_SOUND_DIR "/Shoot.wav", 0x2000, 0);
-        if (!shoot) return 1;
+        const std::string silencePath = SilentWav(kRate * 3 / 10);
+        const bw::Sample silence = lib.FSOUND_Sample_Load(-1, silencePath.c_str(), 0x2000, 0);
+        std::remove(silencePath.c_str());
+        if (!shoot || !silence) return 1;
         std::atomic<bool> idle{false};
         lib.SetIdleObserver([&] { idle = true; });
         std::mt19937 rng(1);
@@ -131,6 +155,14 @@ int main(int argc, char** argv) {
             usleep(static_cast<useconds_t>(gapUs(rng)));
             steadyAt.push_back(Seconds(Clock::now()));
             lib.FSOUND_PlaySound(-1, shoot);
+        }
+        for (int i = 0; i < plays / 2; ++i) {
+            usleep(static_cast<useconds_t>(gapUs(rng)));
+            lib.FSOUND_PlaySound(-1, silence);
+            usleep(100000);
+            busyAt.push_back(Seconds(Clock::now()));
+            lib.FSOUND_PlaySound(-1, shoot);
+            usleep(250000);  // the silence ends before the next
         }
         for (int i = 0; i < releases; ++i) {
             idle = false;
@@ -156,8 +188,10 @@ int main(int argc, char** argv) {
         }
         return ms;
     };
-    std::printf("onsets found %zu of %zu plays\n", onsets.size(), steadyAt.size() + releasedAt.size());
+    std::printf("onsets found %zu of %zu plays\n", onsets.size(),
+                steadyAt.size() + busyAt.size() + releasedAt.size());
     Report("play to sink, device open", latencies(steadyAt));
+    Report("play to sink, over a sound", latencies(busyAt));
     Report("play to sink, first after a release", latencies(releasedAt));
     Report("the play call after a release itself", callMs);
     return 0;

@@ -6,10 +6,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "shell/pulse_output.h"
 #include "shell/sdl_library.h"
 
 namespace bw {
@@ -65,16 +67,17 @@ enum class Request { None, Open, Release, Quit };
 }  // namespace
 
 // The caller's thread plays; the opener thread alone opens, closes and re-initialises the
-// audio device (opening costs up to 20 ms on a sound server, which the caller's event loop
-// must not wait for); SDL's audio thread mixes. The three share what is under `lock`.
-// SDL's audio thread holds the device's own lock while it mixes and then takes `lock`, so
-// nothing calls into the device while holding `lock`.
-struct SdlSoundLibrary::State {
+// output (opening costs up to 20 ms on a sound server, which the caller's event loop must
+// not wait for); SDL's audio thread, or the stream's thread on a sound server, mixes. They
+// share what is under `lock`. The mixing thread holds its device's or stream's own lock
+// while it mixes and then takes `lock`, so nothing calls into either while holding `lock`.
+struct SdlSoundLibrary::State final : PulseOutput::Client {
     // The caller's thread only.
     bool audioInit = false;
     int rate = 0;
     std::vector<std::unique_ptr<FsoundSample>> samples;
     std::thread opener;
+    std::unique_ptr<PulseOutput> pulse;  // while initialised
     // The opener thread only, once it runs.
     std::string driver;  // "" is SDL's default choice
 
@@ -86,6 +89,7 @@ struct SdlSoundLibrary::State {
     int output = 0;          // the output asked for; 0: none
     bool newOutput = false;  // the output changed since the device opened
     SDL_AudioDeviceID device = 0;
+    bool onStream = false;  // the output open is `pulse`'s stream
     bool opening = false;
     bool lost = false;  // the open device went away (its server stopped, say)
     std::optional<Clock::time_point> failedAt;  // the last open failed then
@@ -94,6 +98,10 @@ struct SdlSoundLibrary::State {
     IdleObserver idleObserver;
     long silentFrames = 0;  // of silence since the last sound ended (a wait counts its time)
     bool idleTold = false;
+    // A corked stream mixes nothing: its silence is counted in time, from the last buffer
+    // that held sound, and the opener thread tells the idle observer at its end.
+    Clock::time_point soundAt;
+    std::optional<Clock::time_point> idleAt;
     int leadInBytes = 0;  // of silence still to come before the first sound of a new device
     // The mix may wait in silence: not on SDL's pipewire driver, whose mix runs on the
     // server's graph thread, which must never wait.
@@ -111,9 +119,39 @@ struct SdlSoundLibrary::State {
         const bool waited = self.mayAwait && !self.Sounding();
         if (waited) self.AwaitSound(held);
         if (self.device == 0 || self.lost) return;
-        const int lead = std::min(std::exchange(self.leadInBytes, 0), len);
+        self.CountSilence(self.MixInto(stream, len), waited ? 0 : len / kFrameBytes);
+    }
+
+    // The stream's mix: a buffer is sent while anything sounds, and as the first of a start
+    // (with the lead-in the server drops in place of the sound's opening).
+    bool Mix(std::uint8_t* buffer, int bytes, bool first) override {
+        const std::lock_guard<std::mutex> hold(lock);
+        if (!onStream || lost || (!first && !Sounding())) return false;
+        if (first) leadInBytes = LeadInBytes();
+        const bool sounding = MixInto(buffer, bytes);
+        if (sounding) soundAt = Clock::now();
+        CountSilence(sounding, bytes / kFrameBytes);
+        return true;
+    }
+
+    void Corked() override {
+        const std::lock_guard<std::mutex> hold(lock);
+        idleAt = soundAt + std::chrono::seconds(kIdleSeconds);
+        wake.notify_one();
+    }
+
+    void Lost() override {
+        const std::lock_guard<std::mutex> hold(lock);
+        lost = true;
+    }
+
+    // Every playing channel added, at its volume, over silence after the lead-in still due;
+    // whether any played.
+    bool MixInto(Uint8* stream, int len) {
+        std::fill_n(stream, len, Uint8{0});
+        const int lead = std::min(std::exchange(leadInBytes, 0), len);
         bool sounding = false;
-        for (Voice& v : self.voices) {
+        for (Voice& v : voices) {
             if (v.left == 0) continue;
             sounding = true;
             const Uint32 n = std::min(v.left, static_cast<Uint32>(len - lead));
@@ -121,9 +159,11 @@ struct SdlSoundLibrary::State {
             v.next += n;
             v.left -= n;
         }
-        if (self.observer) self.observer(stream, len);
-        self.CountSilence(sounding, waited ? 0 : len / kFrameBytes);
+        if (observer) observer(stream, len);
+        return sounding;
     }
+
+    int LeadInBytes() const { return rate * kLeadInMs / 1000 * kFrameBytes; }
 
     bool Sounding() const {
         return std::any_of(voices.begin(), voices.end(),
@@ -139,20 +179,29 @@ struct SdlSoundLibrary::State {
                                             [this] { return device == 0 || lost || Sounding(); });
         const auto waited = std::chrono::duration<double>(Clock::now() - from).count();
         silentFrames += long(waited * rate);
-        if (woken && Sounding()) leadInBytes = rate * kLeadInMs / 1000 * kFrameBytes;
+        if (woken && Sounding()) leadInBytes = LeadInBytes();
     }
 
-    // Takes the device from the mix (a mix waiting for a sound lets go at once, so that SDL
-    // can close it); its id, for closing outside the lock.
-    SDL_AudioDeviceID TakeDevice() {
+    bool HasOutput() const { return device != 0 || onStream; }
+
+    // Takes the output from the mix (a mix waiting for a sound lets go at once, so that SDL
+    // can close its device) and closes it outside the lock.
+    void CloseOutput(std::unique_lock<std::mutex>& held) {
         mixWake.notify_all();
-        return std::exchange(device, 0);
+        const SDL_AudioDeviceID id = std::exchange(device, 0);
+        const bool stream = std::exchange(onStream, false);
+        idleAt.reset();
+        held.unlock();
+        if (id != 0) Sdl()->SDL_CloseAudioDevice(id);  // the audio thread has ended then
+        if (stream) pulse->Close();
+        held.lock();
     }
 
     void CountSilence(bool sounding, int frames) {
         if (sounding) {
             silentFrames = 0;
             idleTold = false;
+            idleAt.reset();
             return;
         }
         silentFrames += frames;
@@ -176,75 +225,94 @@ struct SdlSoundLibrary::State {
         // nothing. (While `device` is set, the opener thread leaves SDL's devices alone.)
         lost =
             lost || (device != 0 && Sdl()->SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED);
-        if (device != 0 && !lost) return true;
+        if (HasOutput() && !lost) return true;
         if (opening || request == Request::Open) return true;
         if (!lost && failedAt && Clock::now() - *failedAt < kRetryInterval) return false;
         Ask(Request::Open);
         return true;
     }
 
-    // The opener thread: does what was asked, latest request first, until told to quit.
+    // The opener thread: does what was asked, latest request first, until told to quit;
+    // tells the idle observer when a corked stream has been silent long enough.
     void RunOpener() {
         std::unique_lock<std::mutex> held(lock);
         for (;;) {
-            wake.wait(held, [this] { return request != Request::None; });
+            if (request == Request::None) {
+                if (!idleAt) {
+                    wake.wait(held);
+                } else if (Clock::now() < *idleAt) {
+                    wake.wait_until(held, *idleAt);
+                } else {
+                    idleAt.reset();
+                    silentFrames = std::max(silentFrames, long(kIdleSeconds) * rate);
+                    CountSilence(false, 0);
+                }
+                continue;
+            }
             const Request r = std::exchange(request, Request::None);
             if (r == Request::Quit) break;
-            if (r == Request::Release && device != 0 && Silent()) {
-                // Taken from the mix first: a sound played from now on asks for a new device.
-                const SDL_AudioDeviceID id = TakeDevice();
-                held.unlock();
-                Sdl()->SDL_CloseAudioDevice(id);
-                held.lock();
-            }
-            if (r == Request::Open && (device == 0 || lost || newOutput)) Open(held);
+            // Taken from the mix first: a sound played from now on asks for a new output.
+            if (r == Request::Release && HasOutput() && Silent()) CloseOutput(held);
+            if (r == Request::Open && (!HasOutput() || lost || newOutput)) Open(held);
         }
-        const SDL_AudioDeviceID id = TakeDevice();
+        CloseOutput(held);
         held.unlock();
-        if (id != 0) Sdl()->SDL_CloseAudioDevice(id);
         Sdl()->SDL_TLSCleanup();  // SDL's error text of this thread, which SDL did not start
     }
 
     void Open(std::unique_lock<std::mutex>& held) {
-        const SDL_AudioDeviceID old = TakeDevice();
         const int out = output;
         const bool afresh = failedAt.has_value();
         newOutput = false;
         opening = true;
+        CloseOutput(held);
         held.unlock();
-        if (old != 0)
-            Sdl()->SDL_CloseAudioDevice(old);  // the audio thread has ended when this returns
-        const SDL_AudioDeviceID id = OpenOutput(out, afresh);
+        const Opened opened = OpenOutput(out, afresh);
         held.lock();
         opening = false;
-        if (id == 0) {
+        if (!opened.stream && opened.device == 0) {
             failedAt = Clock::now();
             lost = false;
             for (Voice& v : voices) v = {};  // nothing will play them
             return;
         }
-        device = id;
+        device = opened.device;
+        onStream = opened.stream;
         const char* running = Sdl()->SDL_GetCurrentAudioDriver();
         mayAwait = !running || std::string(running) != "pipewire";
         lost = false;
         failedAt.reset();
-        leadInBytes = rate * kLeadInMs / 1000 * kFrameBytes;
+        leadInBytes = LeadInBytes();
         silentFrames = 0;
         idleTold = false;
         held.unlock();
-        Sdl()->SDL_PauseAudioDevice(id, 0);
+        if (onStream)
+            pulse->Start();
+        else
+            Sdl()->SDL_PauseAudioDevice(device, 0);
         held.lock();
     }
 
+    // What an open gave: the stream on a sound server, or SDL's device, or neither.
+    struct Opened {
+        bool stream = false;
+        SDL_AudioDeviceID device = 0;
+    };
+
     // Output 1 ("Windows MM") is SDL's default driver, output 2 ("DirectSound") is ALSA when
     // it is there and opens, else the default. A driver named in SDL_AUDIODRIVER wins for
-    // both, as it does for any SDL program. `afresh`: start the driver again even if it
-    // is the one running (the last try failed on it).
-    SDL_AudioDeviceID OpenOutput(int out, bool afresh) {
-        if (out != kOutputWindowsMM && out != kOutputDirectSound) return 0;
-        if (out == kOutputDirectSound && !Sdl()->SDL_getenv("SDL_AUDIODRIVER"))
-            if (const SDL_AudioDeviceID id = OpenOn("alsa", afresh)) return id;
-        return OpenOn("", afresh);
+    // both, as it does for any SDL program. In place of SDL's default, a sound server
+    // speaking PulseAudio's protocol that answers gets the library's own stream, which
+    // stops between sounds (SDL's stays open and keeps PipeWire's graph running). `afresh`:
+    // start SDL's driver again even if it is the one running (the last try failed on it).
+    Opened OpenOutput(int out, bool afresh) {
+        if (out != kOutputWindowsMM && out != kOutputDirectSound) return {};
+        const char* named = Sdl()->SDL_getenv("SDL_AUDIODRIVER");
+        if (out == kOutputDirectSound && !named)
+            if (const SDL_AudioDeviceID id = OpenOn("alsa", afresh)) return {false, id};
+        if ((!named || std::string_view(named) == "pulseaudio") && pulse->Open(rate))
+            return {true, 0};
+        return {false, OpenOn("", afresh)};
     }
 
     // Opens on the driver as it stands (SDL reconnects to a sound server at each open), or
@@ -305,6 +373,17 @@ struct SdlSoundLibrary::State {
     // Starts a sample on `channel`, or on the first silent one for kFreeChannel, on the
     // device or for the device on its way; the channel, or -1 when there is none.
     int Play(int channel, const FsoundSample& sample) {
+        const int played = StartVoice(channel, sample);
+        bool stream = false;
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            stream = played >= 0 && onStream;
+        }
+        if (stream) pulse->Start();  // a stream corked between sounds starts again
+        return played;
+    }
+
+    int StartVoice(int channel, const FsoundSample& sample) {
         const std::lock_guard<std::mutex> hold(lock);
         if (output == 0 || !WantDevice()) return -1;
         if (channel == kFreeChannel) {
@@ -345,7 +424,9 @@ bool SdlSoundLibrary::FSOUND_Init(int mixrate, int maxsoftwarechannels, unsigned
     s_->rate = mixrate;
     s_->voices.assign(static_cast<std::size_t>(std::max(0, maxsoftwarechannels)), Voice{});
     s_->audioInit = Sdl()->SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (s_->audioInit) s_->opener = std::thread([state = s_.get()] { state->RunOpener(); });
+    if (!s_->audioInit) return false;
+    s_->pulse = std::make_unique<PulseOutput>(*s_);
+    s_->opener = std::thread([state = s_.get()] { state->RunOpener(); });
     return s_->audioInit;
 }
 
@@ -401,7 +482,7 @@ void SdlSoundLibrary::SetIdleObserver(IdleObserver observer) {
 
 void SdlSoundLibrary::ReleaseIdleDevice() {
     const std::lock_guard<std::mutex> hold(s_->lock);
-    if (s_->device != 0 && s_->request == Request::None && s_->Silent()) s_->Ask(Request::Release);
+    if (s_->HasOutput() && s_->request == Request::None && s_->Silent()) s_->Ask(Request::Release);
 }
 
 void SdlSoundLibrary::FSOUND_Sample_Free(Sample sample) {
@@ -413,6 +494,7 @@ void SdlSoundLibrary::FSOUND_Sample_Free(Sample sample) {
 
 void SdlSoundLibrary::FSOUND_Close() {
     s_->StopOpener();
+    s_->pulse.reset();
     s_->samples.clear();
     for (Voice& v : s_->voices) v = {};
     s_->output = 0;

@@ -1,8 +1,9 @@
 #pragma once
-// The FSOUND-shaped sound library over SDL2's audio device, mixing its own channels (WAV
-// effects are all it plays, so no mixing library and its decoders are loaded). Samples
-// are decoded when loaded, whether or not the audio device opened; a device that cannot
-// open is silent.
+// The FSOUND-shaped sound library over SDL2's audio device, or over a stream of its own on
+// a sound server speaking PulseAudio's protocol (PulseAudio, or PipeWire's pipewire-pulse;
+// see pulse_output.h), mixing its own channels (WAV effects are all it plays, so no mixing
+// library and its decoders are loaded). Samples are decoded when loaded, whether or not
+// the output opened; an output that cannot open is silent.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,7 +14,7 @@ namespace bw {
 
 class SdlSoundLibrary final : public SoundLibrary {
   public:
-    // Frames per mixing buffer asked of the device: 384 at 22050 Hz is 17.4 ms, so an
+    // Frames per mixing buffer asked of SDL's device: 384 at 22050 Hz is 17.4 ms, so an
     // effect started while another plays waits at most that long before it is mixed (one
     // started in silence wakes the waiting mix at once). On a sound server the buffer sets
     // how often the server and the audio thread wake while sound plays: 384 cost PulseAudio
@@ -33,17 +34,18 @@ class SdlSoundLibrary final : public SoundLibrary {
     void FSOUND_Sample_Free(Sample sample) override;
     void FSOUND_Close() override;
 
-    // Told of every mixed buffer on the audio thread, as it leaves for the device
-    // (measuring throw-to-sound); empty: nothing is told.
+    // Told of every mixed buffer on the thread that mixes, as it leaves for the device
+    // or the stream (measuring throw-to-sound); empty: nothing is told.
     using MixObserver = std::function<void(const std::uint8_t* buffer, int bytes)>;
     void SetMixObserver(MixObserver observer);
 
     // Between sounds the mix waits for the next one rather than mixing silence (the audio
-    // thread sleeps and a sound server stops running the stream), but the device stays
-    // open and keeps the sound card from sleeping. After kIdleSeconds of silence the
-    // observer is told, once, on the audio thread; the owner then calls
-    // ReleaseIdleDevice on its own thread, which closes the device unless a sound started
-    // meanwhile. The next sound played opens it again, on the same driver.
+    // thread sleeps and a sound server stops running the stream; the library's own stream
+    // is corked), but the output stays open and keeps the sound card from sleeping. After
+    // kIdleSeconds of silence the observer is told, once, on a thread of the library's;
+    // the owner then calls ReleaseIdleDevice on its own thread, which closes the output
+    // unless a sound started meanwhile. The next sound played opens it again, on the same
+    // driver.
     static constexpr int kIdleSeconds = 5;
     using IdleObserver = std::function<void()>;
     void SetIdleObserver(IdleObserver observer);

@@ -100,6 +100,24 @@ void PulseServer::Stop() {
     stop(server_);
 }
 
+std::optional<bool> PulseServer::Corked(const std::string& application) const {
+    const fs::path listing = dir_ / "sink-inputs.txt";
+    const int pid = spawnWith({"pactl", "list", "sink-inputs"}, ClientEnvironment(), listing,
+                              dir_ / "pactl.log");
+    ::waitpid(pid, nullptr, 0);
+    // Each stream's "Corked:" comes before its properties, the client's name among them.
+    std::ifstream in(listing);
+    std::optional<bool> corked;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Sink Input #", 0) == 0) corked.reset();
+        if (const auto at = line.find("Corked: "); at != std::string::npos)
+            corked = line.compare(at + 8, 3, "yes") == 0;
+        if (line.find("application.name = \"" + application + "\"") != std::string::npos)
+            return corked;
+    }
+    return std::nullopt;
+}
+
 void PulseServer::StartRecording() {
     stop(recorder_);
     const fs::path file = dir_ / ("recording-" + std::to_string(++recordings_) + ".raw");

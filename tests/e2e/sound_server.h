@@ -4,6 +4,7 @@
 // its monitor). The program finds it through PULSE_SERVER.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ class PulseServer {
     std::string Address() const;
     // The environment entries a client of this server needs.
     std::vector<std::string> ClientEnvironment() const;
+
+    // Whether the stream of the client named `application` is corked; none: no such stream.
+    std::optional<bool> Corked(const std::string& application) const;
 
     void StartRecording();
     std::vector<std::int16_t> Recorded() const;  // so far, recording on

@@ -1,9 +1,11 @@
 // The real program's sound through a real PulseAudio server with a null sink, started by
 // the test: what reaches the sink is recorded from its monitor and the sound files are
-// found in it by correlation. The server is stopped and started under the running game, and
-// is missing at PLAY.
+// found in it by correlation. The library plays on a stream of its own there, corked
+// between sounds; the server is stopped and started under the running game, and is missing
+// at PLAY.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 
@@ -107,6 +109,55 @@ TEST_F(SoundServer, EveryEffectReachesTheSinkWholeOnEveryOutput) {
     fs::current_path(previous);
 }
 
+// Polls the server until the library's stream is in `state` (true: corked), for up to
+// `limit`; whether it came to that.
+bool StreamComesTo(const PulseServer& server, bool state, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (server.Corked("Brindlewick") != state)
+        if (std::chrono::steady_clock::now() > until) return false;
+    return true;
+}
+
+// The library's own stream on the server plays a sound and is corked after it (the server
+// then runs nothing for it); each sound after a cork reaches the sink whole, as long after
+// the one before as it was played (not held back in a corked stream).
+TEST_F(SoundServer, TheStreamIsCorkedBetweenSoundsAndTheNextIsWholeAndInStep) {
+    server.Start();
+    const ScopedEnv driver("SDL_AUDIODRIVER", nullptr);
+    const ScopedEnv address("PULSE_SERVER", server.Address().c_str());
+    const fs::path previous = fs::current_path();
+    fs::current_path(BW_DATA_DIR);
+    server.StartRecording();
+    std::vector<double> playedAt;  // seconds
+    {
+        test::CoreRig rig;
+        ASSERT_TRUE(rig.h.SoundSetUp(1));
+        for (int i = 0; i < 3; ++i) {
+            rig.h.st.SuonoAttivo = true;
+            rig.h.Suona(rig.h.st.SampleShoot);
+            playedAt.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                    .count());
+            EXPECT_TRUE(StreamComesTo(server, false, 400ms)) << "no stream playing, sound " << i;
+            EXPECT_TRUE(StreamComesTo(server, true, 3s)) << "not corked after sound " << i;
+            Sleep(300ms);
+        }
+        rig.h.SoundShutDown();
+    }
+    fs::current_path(previous);
+    const std::vector<std::int16_t> rec = server.StopRecording();
+    const std::vector<long> at = FindSound(rec, LoadSound(kSounds / "Shoot.wav"));
+    ASSERT_EQ(at.size(), playedAt.size()) << "not every sound reached the sink";
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        const double edge = OnsetEdge(rec, at[i]);
+        EXPECT_GE(edge, 0) << "sound " << i << " did not start from silence";
+        EXPECT_LT(edge, 0.4) << "sound " << i << " lost its opening";
+        if (i == 0) continue;
+        const double apart = double(at[i] - at[i - 1]) / PulseServer::kRate;
+        EXPECT_NEAR(apart, playedAt[i] - playedAt[i - 1], 0.05) << "sound " << i << " out of step";
+    }
+}
+
 TEST_F(SoundServer, SoundComesBackAfterTheServerRestartsMidGame) {
     server.Start();
     server.StartRecording();
@@ -121,6 +172,7 @@ TEST_F(SoundServer, SoundComesBackAfterTheServerRestartsMidGame) {
     server.StartRecording();
     Throw(w, 5);
     EXPECT_TRUE(Heard(server.StopRecording(), "Shoot.wav")) << "silent after the restart";
+    EXPECT_TRUE(server.Corked("Brindlewick").has_value()) << "not on a stream of its own";
     EXPECT_TRUE(program->Running());
 }
 
