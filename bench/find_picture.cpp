@@ -1,4 +1,4 @@
-// find_picture SCREEN PART: where PART (a crop of a window taken on bare X11) lies in
+// find_picture SCREEN CROP: where CROP (a crop of a window taken on bare X11) lies in
 // SCREEN (a screenshot of a nested desktop), as "X Y", or "none". Sampled every 4 pixels;
 // a place matches when the mean difference per channel stays under 12, which allows for
 // a compositor's own blending but not for another window; a place is given up as soon as
@@ -10,12 +10,12 @@
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: find_picture SCREEN PART\n");
+        std::fprintf(stderr, "usage: find_picture SCREEN CROP\n");
         return 2;
     }
     const QImage screen = QImage(argv[1]).convertToFormat(QImage::Format_RGB32);
-    const QImage part = QImage(argv[2]).convertToFormat(QImage::Format_RGB32);
-    if (screen.isNull() || part.isNull()) {
+    const QImage crop = QImage(argv[2]).convertToFormat(QImage::Format_RGB32);
+    if (screen.isNull() || crop.isNull()) {
         std::fprintf(stderr, "find_picture: cannot read the pictures\n");
         return 2;
     }
@@ -24,13 +24,13 @@ int main(int argc, char** argv) {
         QRgb colour;
     };
     std::vector<Sample> samples;
-    for (int y = 0; y < part.height(); y += 4)
-        for (int x = 0; x < part.width(); x += 4) samples.push_back({x, y, part.pixel(x, y)});
+    for (int y = 0; y < crop.height(); y += 4)
+        for (int x = 0; x < crop.width(); x += 4) samples.push_back({x, y, crop.pixel(x, y)});
     const long limit = long(samples.size()) * 3 * 12;
     long best = limit + 1;
     int bestX = -1, bestY = -1;
-    for (int y = 0; y + part.height() <= screen.height(); ++y)
-        for (int x = 0; x + part.width() <= screen.width(); ++x) {
+    for (int y = 0; y + crop.height() <= screen.height(); ++y)
+        for (int x = 0; x + crop.width() <= screen.width(); ++x) {
             long sum = 0, seen = 0;
             bool farOff = false;
             for (const Sample& s : samples) {

@@ -85,8 +85,8 @@ bool PulseOutput::Connect() {
 
 bool PulseOutput::OpenStream(int rate) {
     const pulse::Api* pa = Pulse();
-    const pa_sample_spec spec{PA_SAMPLE_S16NE, std::uint32_t(rate), 1};
-    stream_ = pa->pa_stream_new(context_, "Brindlewick", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_S16NE, std::uint32_t(rate), 1};
+    stream_ = pa->pa_stream_new(context_, "Brindlewick", &format, nullptr);
     if (!stream_) return false;
     pa->pa_stream_set_state_callback(stream_, &OnStream, this);
     pa->pa_stream_set_write_callback(stream_, &OnWrite, this);
