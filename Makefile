@@ -2,11 +2,12 @@
 # `make install [PREFIX=/usr/local]`, `make uninstall`, `make package` (a Debian package in build/).
 # `make bench` measures the whole program (bench/run, about a quarter of an hour).
 # `make web` builds the site into build-web/site/, `make web-run` serves it on 127.0.0.1.
+# `make windows` cross-builds the Windows program into build-windows/ (Debian's mingw-w64).
 PRESET ?= default
 BUILD  ?= build
 PREFIX ?= /usr/local
 
-.PHONY: run test soak bench deps configure install uninstall package clean web web-run bench-web
+.PHONY: run test soak bench deps configure install uninstall package clean web web-run bench-web windows
 
 deps:
 	@tools/install-deps.sh
@@ -18,9 +19,10 @@ run: configure
 	@cmake --build --preset $(PRESET) --target brindlewick
 	cd data && ../$(BUILD)/brindlewick
 
-test: configure web
+test: configure web windows
 	@cmake --build --preset $(PRESET)
 	ctest --preset $(PRESET)
+	ctest --preset windows
 
 # Ten minutes of random use of the real program under a private X server.
 soak: configure
@@ -47,6 +49,10 @@ web: deps
 	@cmake --build --preset default --target web_pictures
 	@cmake --preset web >/dev/null
 	@cmake --build --preset web
+
+windows: deps
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows
 
 # The site's figures in headless Chromium (bench/web.mjs, about two minutes).
 bench-web: web
