@@ -41,7 +41,19 @@ fi
         wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
         wineserver -w
     fi
+    # Wine picks its audio driver once per process, falling back to ALSA when no sound
+    # server answers; named alone, the PulseAudio driver is tried again at each open, so a
+    # sound server that comes later is found (as on a desktop whose server restarts).
+    if ! grep -q '^"Audio"="pulse"' "$prefix/user.reg"; then
+        wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d pulse /f >/dev/null 2>&1
+        wineserver -w
+    fi
 ) 9>"$prefix.lock"
+
+# The prefix's server and its own processes are shared by the tests that run side by side;
+# started by a test's program they would hold that test's output open (and ctest waiting)
+# until the last of them ends: they are started here without it.
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 
 status=0
 wine "$@" || status=$?
