@@ -328,6 +328,8 @@ std::string SetRegValue(std::string_view fileText, std::string_view key, std::st
 }
 
 bool ParseStoredInteger(std::string_view text, int& out) {
+    // The original's conversion (the toolkit's Val) passed over leading spaces and nothing
+    // else: a value that began with a tab read as the default there, and so it does here.
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {

@@ -48,8 +48,9 @@ std::optional<RegLine> FindRegValueIn(std::string_view text, std::string_view ke
 std::string SetRegValue(std::string_view fileText, std::string_view key, std::string_view name,
                         std::string_view text);
 
-// Text to integer as the store reads it: optional leading blanks, an optional sign and
-// decimal digits, in the 32-bit range; anything else gives false.
+// Text to integer as the store reads it: optional leading spaces, an optional sign and
+// decimal digits, in the 32-bit range; anything else (a tab or any other blank included)
+// gives false.
 bool ParseStoredInteger(std::string_view text, int& out);
 
 // The integer `name` of `key` in `text`: the default when it is absent or not a number;

@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"negative", k + "\"SoundMode\"=\"-1\"\n", "SoundMode", -1},
         ReadCase{"plus sign", k + "\"SoundMode\"=\"+2\"\n", "SoundMode", 2},
         ReadCase{"leading zeros", k + "\"SoundMode\"=\"007\"\n", "SoundMode", 7},
-        ReadCase{"leading blanks", k + "\"SoundMode\"=\"  5\"\n", "SoundMode", 5},
+        ReadCase{"leading spaces", k + "\"SoundMode\"=\"  5\"\n", "SoundMode", 5},
         ReadCase{"trailing blank", k + "\"SoundMode\"=\"5 \"\n", "SoundMode", 42},
         ReadCase{"empty text", k + "\"SoundMode\"=\"\"\n", "SoundMode", 42},
         ReadCase{"letters", k + "\"SoundMode\"=\"two\"\n", "SoundMode", 42},

@@ -110,6 +110,39 @@ TEST(TextSettingsStore, ADamagedTextReadsAsAFileDoes) {
     }
 }
 
+// The blanks a value's text may start with: the original's conversion passed over spaces
+// and nothing else, so any other blank makes the text no number (the read's default).
+TEST(ParseStoredInteger, TakesLeadingSpacesAndNoOtherBlank) {
+    struct Case {
+        std::string text;
+        std::optional<int> expected;  // nullopt: not a number
+    };
+    const Case cases[] = {
+        {"5", 5},
+        {" 5", 5},
+        {"   -5", -5},
+        {" +5", 5},
+        {"\t5", std::nullopt},
+        {" \t5", std::nullopt},
+        {"\n5", std::nullopt},
+        {"\r5", std::nullopt},
+        {"\v5", std::nullopt},
+        {"\f5", std::nullopt},
+        {std::string("\xC2\xA0") + "5", std::nullopt},  // a no-break space
+        {"5 ", std::nullopt},
+        {"5\t", std::nullopt},
+        {"- 5", std::nullopt},
+        {" ", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        int value = -99;
+        const bool number = ParseStoredInteger(c.text, value);
+        EXPECT_EQ(number ? std::optional<int>(value) : std::nullopt, c.expected)
+            << ::testing::PrintToString(c.text);
+    }
+}
+
 // A locale of the given name and charset built in a folder of the test's own, so that the
 // test does not depend on the locales the machine has generated.
 bool UseBuiltLocale(const std::filesystem::path& folder, const char* name, const char* charset) {
