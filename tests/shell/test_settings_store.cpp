@@ -109,6 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "[HKEY_CURRENT_USER\\Software\\Quillmoss\\Brindlewick]\r\n"
                  "\"SoundMode\"=\"1\"\r\n",
                  "SoundMode", 1},
+        ReadCase{"string as hex", k + "\"SoundMode\"=hex(1):32,00,00,00\n", "SoundMode", 2},
         ReadCase{"expandable string", k + "\"SoundMode\"=hex(2):31,00,00,00\n", "SoundMode", 1},
         ReadCase{"dword", k + "\"SoundMode\"=dword:00000002\n", "SoundMode", std::nullopt},
         ReadCase{"dword, name in another case", k + "\"HISCOREB\"=dword:00000002\n", "HiscoreB",

@@ -71,18 +71,24 @@ TEST(TextSettingsStore, EachWriteHandsTheWholeNewTextOnAndReadsBack) {
 TEST(TextSettingsStore, AWriteThatCannotBeKeptThrowsAndChangesNothing) {
     KeptStore s;
     s.refuse = true;
-    try {
-        s.store.WriteInteger("", "HiScoreB", 80);
-        ADD_FAILURE() << "the write did not throw";
-    } catch (const StoreError& e) {
-        EXPECT_STREQ(e.what(), "Failed to set data for 'HiScoreB'");
-    }
+    // The error is the keeper's own, passed on as it came.
+    EXPECT_THROW(s.store.WriteInteger("", "HiScoreB", 80), StoreError);
     // What is read must not run ahead of what was kept.
     EXPECT_EQ(s.store.ReadInteger("", "HiScoreB", -5), -5);
     EXPECT_EQ(s.store.Text(), kText + "\"HiScoreA\"=\"70\"\n");
     s.refuse = false;
     s.store.WriteInteger("", "HiScoreB", 90);
     EXPECT_EQ(s.store.ReadInteger("", "HiScoreB", 0), 90);
+}
+
+// Open comes before any read or write; a store never opened has no key to read or write.
+TEST(TextSettingsStore, NeverOpenedItKeepsNothingAndReadsTheDefault) {
+    std::vector<std::string> kept;
+    TextSettingsStore store({}, [&kept](const std::string& text) { kept.push_back(text); });
+    store.WriteInteger("", "HiScoreA", 70);
+    EXPECT_EQ(kept, std::vector<std::string>{});
+    EXPECT_EQ(store.Text(), "");
+    EXPECT_EQ(store.ReadInteger("", "HiScoreA", -1), -1) << "the write was kept in memory";
 }
 
 TEST(TextSettingsStore, ADamagedTextReadsAsAFileDoes) {
