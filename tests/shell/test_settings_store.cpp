@@ -16,6 +16,7 @@
 
 #include "shell/file_settings_store.h"
 #include "store/reg_text.h"
+#include "support/regedit_file.h"
 #include "support/temp_dir.h"
 
 namespace bw {
@@ -194,6 +195,42 @@ TEST_F(StoreTest, NewValueAfterAnOpenContinuationStaysItsOwnLine) {
     store.WriteInteger("", "FirstRun", 1);
     EXPECT_EQ(store.ReadInteger("", "FirstRun", 0), 1);
     EXPECT_THROW(store.ReadInteger("", "Blob", 0), StoreError);
+}
+
+// Settings a user brings from Windows, exported by regedit: they read, and a write leaves
+// a file that regedit imports again (its mark, UTF-16LE, CRLF), every other line as it was.
+TEST_F(StoreTest, AFileExportedByRegeditReadsAndStaysOneItImports) {
+    const std::u16string head(test::kRegeditHead);
+    const std::u16string keptLines =
+        u"\"HiScoreA\"=hex(1):31,00,32,00,30,00,00,00\r\n"
+        u"\"FirstRun\"=dword:00000001\r\n";
+    WriteText(file, test::RegeditFile(head + u"\"SoundMode\"=\"1\"\r\n" + keptLines + u"\r\n"));
+    EXPECT_EQ(store.ReadInteger("", "SoundMode", -1), 1);
+    EXPECT_EQ(store.ReadInteger("", "HiscoreA", -1), 120);
+    EXPECT_THROW(store.ReadInteger("", "FirstRun", 0), StoreError);
+
+    store.WriteInteger("", "SoundMode", 2);
+    store.WriteInteger("", "HiScoreB", 3400);
+    EXPECT_EQ(ReadText(file), test::RegeditFile(head + u"\"SoundMode\"=\"2\"\r\n" + keptLines +
+                                                u"\"HiScoreB\"=\"3400\"\r\n\r\n"));
+    FileSettingsStore next(file);
+    next.Open(kKeyPath);
+    EXPECT_EQ(next.ReadInteger("", "HiscoreB", 0), 3400);
+    EXPECT_EQ(next.ReadInteger("", "SoundMode", -1), 2);
+}
+
+// A huge file from Windows reads its last value and takes a write that changes only it.
+TEST_F(StoreTest, AHugeFileFromWindowsReadsAndTakesAWrite) {
+    std::u16string text(test::kRegeditHead);
+    text += u"\"HiScoreA\"=\"70\"\r\n";
+    const std::u16string junk = u"; a line of nothing in particular, 60 bytes long......\r\n";
+    for (int i = 0; i < (1 << 17); ++i) text += junk;
+    const std::u16string last = u"\"SoundMode\"=\"1\"\r\n";
+    WriteText(file, test::RegeditFile(text + last));
+    EXPECT_EQ(store.ReadInteger("", "SoundMode", -1), 1);
+    EXPECT_EQ(store.ReadInteger("", "HiScoreA", -1), 70);
+    store.WriteInteger("", "SoundMode", 0);
+    EXPECT_EQ(ReadText(file), test::RegeditFile(text + u"\"SoundMode\"=\"0\"\r\n"));
 }
 
 long StatusKb(const char* field) {
