@@ -43,6 +43,11 @@ std::array<std::optional<int>, 4> ReadAll(SettingsStore& store) {
     return values;
 }
 
+// Writes the program's four names, in the order of kNames.
+void WriteAll(SettingsStore& store, const std::array<int, 4>& values) {
+    for (std::size_t i = 0; i < kNames.size(); ++i) store.WriteInteger("", kNames[i], values[i]);
+}
+
 // A .reg file of the test's own, beside the others in Wine's temporary folder.
 class RegFile {
   public:
@@ -102,9 +107,7 @@ TEST(RegFiles, RegeditsExportReadsInTheCodecAndImportsAgainAfterAWrite) {
     TestKey key;
     RegistrySettingsStore windows;
     windows.Open(key.Path());
-    windows.WriteInteger("", "SoundMode", 2);
-    windows.WriteInteger("", "FirstRun", 1);
-    windows.WriteInteger("", "HiScoreA", 120);
+    WriteAll(windows, {2, 1, 120, 0});
     key.Set(L"HiScoreB", REG_EXPAND_SZ, SzBytes(L"90"));
     key.Set(L"Other", REG_DWORD, std::string("\x05\0\0\0", 4));
     const auto stored = key.Values();
@@ -160,10 +163,7 @@ TEST_P(RegImport, ValuesReadByTheDamagedValueRuleAndAWriteKeepsTheOthers) {
     TestKey key;
     RegistrySettingsStore store;
     store.Open(key.Path());
-    store.WriteInteger("", "SoundMode", 1);
-    store.WriteInteger("", "FirstRun", 1);
-    store.WriteInteger("", "HiScoreA", 120);
-    store.WriteInteger("", "HiScoreB", 250);
+    WriteAll(store, {1, 1, 120, 250});
 
     RegFile file(key);
     const std::string text = WithKey(c.file, key);
