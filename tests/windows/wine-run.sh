@@ -6,8 +6,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 prefix=${BW_WINEPREFIX:-$here/../../build-windows/wine-prefix}
-mkdir -p "$prefix"
-prefix=$(cd "$prefix" && pwd)
+mkdir -p "$(dirname "$prefix")"
+prefix=$(cd "$(dirname "$prefix")" && pwd)/$(basename "$prefix")
 
 # Wine writes menu entries and file associations into the home it is given: give it its own.
 home="$prefix.home"
@@ -31,15 +31,23 @@ if [ -z "${BW_WINE_KEEP_DISPLAY:-}" ]; then
     export DISPLAY=":$display"
 fi
 
-# The prefix is made once, under a lock, so that tests run side by side share it.
+# The prefix is made once, under a lock, so that tests run side by side share it; it is made
+# beside its place and renamed into it when whole, so a run cut short never leaves a
+# half-made prefix that later runs would take for a made one.
 (
     flock 9
-    if [ ! -f "$prefix/system.reg" ]; then
-        wineboot -i >/dev/null 2>&1
+    if [ ! -f "$prefix/.made" ]; then
+        rm -rf "$prefix.new"
+        mkdir -p "$prefix.new"
+        WINEPREFIX="$prefix.new" wineboot -i >/dev/null 2>&1
         # No window manager runs under the tests' Xvfb: without this every hide waits 2 s
         # for a withdrawn state.
-        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-        wineserver -w
+        WINEPREFIX="$prefix.new" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed \
+            /t REG_SZ /d N /f >/dev/null 2>&1
+        WINEPREFIX="$prefix.new" wineserver -w
+        touch "$prefix.new/.made"
+        rm -rf "$prefix"
+        mv "$prefix.new" "$prefix"
     fi
 ) 9>"$prefix.lock"
 
