@@ -53,7 +53,7 @@ class SdlSoundLibrary final : public SoundLibrary {
 
   private:
     struct State;
-    std::unique_ptr<State> s_;
+    std::shared_ptr<State> s_;
 };
 
 }  // namespace bw

@@ -44,6 +44,7 @@ int spawnWith(const std::vector<std::string>& argv, const std::vector<std::strin
 
 void stop(int& pid) {
     if (pid < 0) return;
+    ::kill(pid, SIGCONT);  // a stopped process would hold the SIGTERM until then
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
     pid = -1;
@@ -98,6 +99,14 @@ void PulseServer::Stop() {
     stop(recorder_);
     stop(keepAlive_);
     stop(server_);
+}
+
+void PulseServer::Freeze() {
+    if (server_ >= 0) ::kill(server_, SIGSTOP);
+}
+
+void PulseServer::Thaw() {
+    if (server_ >= 0) ::kill(server_, SIGCONT);
 }
 
 std::optional<bool> PulseServer::Corked(const std::string& application) const {

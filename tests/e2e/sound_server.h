@@ -20,7 +20,11 @@ class PulseServer {
     PulseServer& operator=(const PulseServer&) = delete;
 
     void Start();  // throws unless the server answers within ten seconds
-    void Stop();
+    void Stop();    // a frozen server too
+    // Stops the server's process where it stands (SIGSTOP): its socket still takes
+    // connections, and nothing answers them. Thaw lets it go on.
+    void Freeze();
+    void Thaw();
     int Pid() const { return server_; }
     // What PULSE_SERVER says to reach it.
     std::string Address() const;

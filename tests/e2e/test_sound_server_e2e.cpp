@@ -158,6 +158,55 @@ TEST_F(SoundServer, TheStreamIsCorkedBetweenSoundsAndTheNextIsWholeAndInStep) {
     }
 }
 
+// How long `call` held the calling thread.
+template <typename Call>
+std::chrono::milliseconds HeldFor(Call&& call) {
+    const auto from = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 from);
+}
+
+// A server that has stopped answering (stopped by a signal: its socket still takes the
+// connection) holds up neither the set-up, nor a sound, nor the close, on either output:
+// the opener thread left waiting on the server ends by itself once the server answers,
+// and a library set up after it plays.
+TEST_F(SoundServer, AHungServerHoldsUpNeitherTheSetUpNorASoundNorTheClose) {
+    // Far below the half minute that libpulse and SDL wait for a server before giving up.
+    constexpr auto kHeldAtMost = 2000ms;
+    server.Start();
+    const ScopedEnv driver("SDL_AUDIODRIVER", nullptr);
+    const ScopedEnv address("PULSE_SERVER", server.Address().c_str());
+    const fs::path previous = fs::current_path();
+    fs::current_path(BW_DATA_DIR);
+    server.Freeze();
+    for (const int output : {1, 2}) {
+        SCOPED_TRACE(output == 1 ? "Windows MM" : "DirectSound");
+        test::CoreRig rig;
+        EXPECT_LT(HeldFor([&] { EXPECT_TRUE(rig.h.SoundSetUp(output)); }), kHeldAtMost)
+            << "the set-up waited for the server";
+        rig.h.st.SuonoAttivo = true;
+        EXPECT_LT(HeldFor([&] { rig.h.Suona(rig.h.st.SampleShoot); }), kHeldAtMost)
+            << "a sound waited for the server";
+        Sleep(500ms);  // the opener thread waits on the server by now
+        EXPECT_LT(HeldFor([&] { rig.h.SoundShutDown(); }), kHeldAtMost)
+            << "the close waited for the server";
+    }
+    server.Thaw();
+    server.StartRecording();
+    {
+        test::CoreRig rig;
+        ASSERT_TRUE(rig.h.SoundSetUp(1));
+        Sleep(300ms);
+        rig.h.st.SuonoAttivo = true;
+        rig.h.Suona(rig.h.st.SampleShoot);
+        Sleep(1s);
+        rig.h.SoundShutDown();
+    }
+    fs::current_path(previous);
+    EXPECT_TRUE(Heard(server.StopRecording(), "Shoot.wav")) << "silent once the server answered";
+}
+
 TEST_F(SoundServer, SoundComesBackAfterTheServerRestartsMidGame) {
     server.Start();
     server.StartRecording();

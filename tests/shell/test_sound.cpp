@@ -189,11 +189,14 @@ TEST(NoSound, NothingReachesSdlUntilClose) {
     EXPECT_EQ(SDL_WasInit(0), 0u);
     lib.FSOUND_Close();
     EXPECT_EQ(SDL_WasInit(0), 0u);
+    EXPECT_EQ(SDL_GetCurrentAudioDriver(), nullptr);
 }
 
 TEST(SoundInit, LeavesCtrlCToTheProgram) {
     SdlSoundLibrary lib;
     ASSERT_TRUE(lib.FSOUND_Init(kRate, kChannels, 0));
+    lib.FSOUND_SetOutput(1);
+    ASSERT_NE(LibraryDevice(), 0u);  // SDL's audio has started, on the library's thread
     for (int sig : {SIGINT, SIGTERM}) {
         struct sigaction sa {};
         sigaction(sig, nullptr, &sa);
@@ -209,10 +212,12 @@ TEST_F(SoundFolder, WithoutADeviceLoadsStillSucceedAndPlayingIsSilent) {
     lib.FSOUND_SetOutput(1);
     const Sample start = Load(lib, "Start.wav");
     ASSERT_NE(start, nullptr);
+    SDL_Delay(200);  // the opener thread has tried the driver by now
     EXPECT_EQ(lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, start), -1);
     lib.FSOUND_Sample_Free(start);
     lib.FSOUND_Close();
     EXPECT_EQ(SDL_WasInit(0), 0u);
+    EXPECT_EQ(SDL_GetCurrentAudioDriver(), nullptr);
 }
 
 TEST_F(SoundFolder, SetUpAgainAfterCloseStillPlays) {
@@ -504,6 +509,7 @@ TEST_P(CoreSetUp, LoadsWhatTheFolderHolds) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(got[i] != nullptr, c.loaded[i]) << kFiles[i];
     rig.h.SoundShutDown();
     EXPECT_EQ(SDL_WasInit(0), 0u);
+    EXPECT_EQ(SDL_GetCurrentAudioDriver(), nullptr) << "the audio driver was left running";
 }
 
 INSTANTIATE_TEST_SUITE_P(
