@@ -129,6 +129,7 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
     // The mix may wait in silence: not on SDL's pipewire driver, whose mix runs on the
     // server's graph thread, which must never wait.
     bool mayAwait = false;
+    HandOverDelaysForTest delays;
 
     // The audio thread's callback: every playing channel added, at its volume, over silence.
     static void Mix(void* userdata, Uint8* stream, int len) {
@@ -301,11 +302,13 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
     void Open(std::unique_lock<std::mutex>& held) {
         const int out = output;
         const bool afresh = failedAt.has_value();
+        const std::chrono::milliseconds handOverDelay = delays.beforeOpenerHandsOver;
         newOutput = false;
         opening = true;
         CloseOutput(held);
         held.unlock();
         const Opened opened = OpenOutput(out, afresh);
+        std::this_thread::sleep_for(handOverDelay);
         held.lock();
         opening = false;
         if (!opened.stream && opened.device == 0) {
@@ -414,18 +417,27 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
     // Starts a sample on `channel`, or on the first silent one for kFreeChannel, on the
     // device or for the device on its way; the channel, or -1 when there is none.
     int Play(int channel, const FsoundSample& sample) {
-        const int played = StartVoice(channel, sample);
-        bool stream = false;
+        int played = -1;
+        bool startStream = false;
+        std::chrono::milliseconds delay{};
         {
             const std::lock_guard<std::mutex> hold(lock);
-            stream = played >= 0 && onStream;
+            played = StartVoice(channel, sample);
+            // A stream corked between sounds starts again here; a stream on its way (the
+            // one open lost, or a new output) is the opener's to start once it is handed
+            // over. Decided with the voice under one hold of the lock: seen apart, the
+            // stream lost could be taken for the one in use, and this thread would start
+            // the new stream before the hand-over let it mix, uncorking it empty.
+            startStream = played >= 0 && onStream && request != Request::Open;
+            delay = delays.beforePlayStartsStream;
         }
-        if (stream) pulse->Start();  // a stream corked between sounds starts again
+        std::this_thread::sleep_for(delay);
+        if (startStream) pulse->Start();
         return played;
     }
 
+    // With `lock` held.
     int StartVoice(int channel, const FsoundSample& sample) {
-        const std::lock_guard<std::mutex> hold(lock);
         if (output == 0 || !WantDevice()) return -1;
         if (channel == kFreeChannel) {
             const auto silent = std::find_if(voices.begin(), voices.end(),
@@ -520,6 +532,11 @@ void SdlSoundLibrary::SetMixObserver(MixObserver observer) {
 void SdlSoundLibrary::SetIdleObserver(IdleObserver observer) {
     const std::lock_guard<std::mutex> hold(s_->lock);
     s_->idleObserver = std::move(observer);
+}
+
+void SdlSoundLibrary::WidenHandOverForTest(HandOverDelaysForTest delays) {
+    const std::lock_guard<std::mutex> hold(s_->lock);
+    s_->delays = delays;
 }
 
 void SdlSoundLibrary::ReleaseIdleDevice() {

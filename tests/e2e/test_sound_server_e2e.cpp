@@ -158,6 +158,40 @@ TEST_F(SoundServer, TheStreamIsCorkedBetweenSoundsAndTheNextIsWholeAndInStep) {
     }
 }
 
+// After the server restarts, the next sound asks for a new stream, and the program's thread
+// may be about to start the lost one as the opener opens the new one: every sound that
+// follows is heard however the two meet. Both moments are stretched here, so that the
+// play's start falls after the new stream has opened and before the opener hands it over.
+TEST_F(SoundServer, AfterARestartEverySoundIsHeardHoweverAPlayMeetsTheNewStream) {
+    server.Start();
+    const ScopedEnv driver("SDL_AUDIODRIVER", nullptr);
+    const ScopedEnv address("PULSE_SERVER", server.Address().c_str());
+    const fs::path previous = fs::current_path();
+    fs::current_path(BW_DATA_DIR);
+    constexpr int kPlays = 4;
+    {
+        test::CoreRig rig;
+        ASSERT_TRUE(rig.h.SoundSetUp(1));
+        rig.h.st.SuonoAttivo = true;
+        rig.h.Suona(rig.h.st.SampleShoot);
+        ASSERT_TRUE(StreamComesTo(server, false, 1s)) << "no stream before the restart";
+        server.Stop();
+        server.Start();
+        rig.sound.WidenHandOverForTest(
+            {.beforePlayStartsStream = 200ms, .beforeOpenerHandsOver = 400ms});
+        server.StartRecording();
+        for (int i = 0; i < kPlays; ++i) {
+            rig.h.Suona(rig.h.st.SampleShoot);
+            Sleep(1200ms);
+        }
+        rig.h.SoundShutDown();
+    }
+    fs::current_path(previous);
+    const std::vector<std::int16_t> rec = server.StopRecording();
+    EXPECT_EQ(FindSound(rec, LoadSound(kSounds / "Shoot.wav")).size(), std::size_t(kPlays))
+        << "sounds lost after the restart";
+}
+
 // How long `call` held the calling thread.
 template <typename Call>
 std::chrono::milliseconds HeldFor(Call&& call) {
