@@ -31,6 +31,12 @@ class PulseServer {
     // The environment entries a client of this server needs.
     std::vector<std::string> ClientEnvironment() const;
 
+    // The streams playing on the server, from `pactl list sink-inputs`.
+    struct Stream {
+        std::string application;  // the client's application.name
+        bool corked = false;
+    };
+    std::vector<Stream> Streams() const;
     // Whether the stream of the client named `application` is corked; none: no such stream.
     std::optional<bool> Corked(const std::string& application) const;
 

@@ -70,9 +70,20 @@ struct ScopedEnv {
     ~ScopedEnv() { old ? ::setenv(name.c_str(), old->c_str(), 1) : ::unsetenv(name.c_str()); }
 };
 
+// Which client's stream plays on the server: the library's own, or ALSA's plug-in's (one
+// per stream); "" for none, "both" for both.
+std::string StreamFrom(const PulseServer& server) {
+    bool own = false, alsa = false;
+    for (const PulseServer::Stream& s : server.Streams()) {
+        own = own || s.application == "Brindlewick";
+        alsa = alsa || s.application.rfind("ALSA plug-in", 0) == 0;
+    }
+    return own && alsa ? "both" : own ? "Brindlewick" : alsa ? "ALSA plug-in" : "";
+}
+
 // The program's sound set-up and its five effects, each once, on both outputs the launcher
-// offers ("DirectSound" goes through ALSA, which sends it on to the server); the first
-// sound, played as the device opens, is whole.
+// offers ("DirectSound" goes through ALSA, whose plug-in sends it on to the server); the
+// first sound, played as the device opens, is whole.
 TEST_F(SoundServer, EveryEffectReachesTheSinkWholeOnEveryOutput) {
     server.Start();
     const ScopedEnv driver("SDL_AUDIODRIVER", nullptr);
@@ -93,6 +104,7 @@ TEST_F(SoundServer, EveryEffectReachesTheSinkWholeOnEveryOutput) {
                 rig.h.Suona(s);
                 Sleep(1600ms);  // longer than any of them
             }
+            EXPECT_EQ(StreamFrom(server), output == 1 ? "Brindlewick" : "ALSA plug-in");
             rig.h.SoundShutDown();
         }
         const std::vector<std::int16_t> rec = server.StopRecording();
