@@ -253,6 +253,34 @@ TEST_F(SoundServer, AHungServerHoldsUpNeitherTheSetUpNorASoundNorTheClose) {
     EXPECT_TRUE(Heard(server.StopRecording(), "Shoot.wav")) << "silent once the server answered";
 }
 
+// A game's sounds come every 150 to 260 ms: the stream stays uncorked from one to the next
+// (corking after each cost both servers more than the dry stream between them).
+TEST_F(SoundServer, TheStreamIsNotCorkedBetweenSoundsAGamesPaceApart) {
+    server.Start();
+    const ScopedEnv driver("SDL_AUDIODRIVER", nullptr);
+    const ScopedEnv address("PULSE_SERVER", server.Address().c_str());
+    const fs::path previous = fs::current_path();
+    fs::current_path(BW_DATA_DIR);
+    {
+        test::CoreRig rig;
+        ASSERT_TRUE(rig.h.SoundSetUp(1));
+        rig.h.st.SuonoAttivo = true;
+        rig.h.Suona(rig.h.st.SampleShoot);
+        ASSERT_TRUE(StreamComesTo(server, true, 3s)) << "not corked after the first sound";
+        for (int i = 0; i < 3; ++i) {
+            const auto next = std::chrono::steady_clock::now() + 200ms;
+            rig.h.Suona(rig.h.st.SampleShoot);
+            ASSERT_TRUE(StreamComesTo(server, false, 150ms)) << "no stream playing, sound " << i;
+            int stopped = 0;  // times seen corked, or gone
+            while (std::chrono::steady_clock::now() < next)
+                stopped += server.Corked("Brindlewick") != false;
+            EXPECT_EQ(stopped, 0) << "corked between sound " << i << " and the next";
+        }
+        rig.h.SoundShutDown();
+    }
+    fs::current_path(previous);
+}
+
 TEST_F(SoundServer, SoundComesBackAfterTheServerRestartsMidGame) {
     server.Start();
     server.StartRecording();
