@@ -5,12 +5,15 @@
 // at PLAY.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 
 #include "e2e/sound_server.h"
 #include "e2e/x11_driver.h"
+#include "shell/sdl_sound_library.h"
 #include "support/core_rig.h"
 
 namespace bw::e2e {
@@ -279,6 +282,78 @@ TEST_F(SoundServer, TheStreamIsNotCorkedBetweenSoundsAGamesPaceApart) {
         rig.h.SoundShutDown();
     }
     fs::current_path(previous);
+}
+
+// A WAV of `ms` of silence, mono 16-bit at the mix's rate: a sound that keeps the output
+// busy and leaves nothing in the recording.
+fs::path SilentWav(const fs::path& path, int ms) {
+    std::ofstream out(path, std::ios::binary);
+    const auto put = [&out](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.put(char((v >> (8 * i)) & 0xff));
+    };
+    constexpr std::uint32_t kRate = PulseServer::kRate;
+    const std::uint32_t data = kRate * std::uint32_t(ms) / 1000 * 2;
+    out.write("RIFF", 4);
+    put(36 + data, 4);
+    out.write("WAVEfmt ", 8);
+    put(16, 4), put(1, 2), put(1, 2), put(kRate, 4), put(kRate * 2, 4), put(2, 2), put(16, 2);
+    out.write("data", 4);
+    put(data, 4);
+    for (std::uint32_t i = 0; i < data; ++i) out.put(0);
+    return path;
+}
+
+// A sound started while another plays waits behind no more than the stream keeps queued.
+// Each pair is a sound started on a stream that had run dry, whose buffer is sent at once,
+// then the same sound over a silent one 100 ms into it: how much further apart the two
+// reach the sink than they were played is the second one's wait behind what was queued.
+TEST_F(SoundServer, ASoundStartedOverAnotherWaitsBehindLittle) {
+    server.Start();
+    const ScopedEnv driver("SDL_AUDIODRIVER", nullptr);
+    const ScopedEnv address("PULSE_SERVER", server.Address().c_str());
+    const fs::path silencePath = SilentWav(dir.path() / "silence.wav", 300);
+    constexpr int kPairs = 8;
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> dryAt, overAt;  // seconds
+    server.StartRecording();
+    {
+        SdlSoundLibrary lib;
+        lib.FSOUND_Init(PulseServer::kRate, 64, 0);
+        lib.FSOUND_SetOutput(1);
+        const Sample shoot = lib.FSOUND_Sample_Load(
+            SoundLibrary::kFreeSlot, (kSounds / "Shoot.wav").c_str(), SoundLibrary::kMode2D, 0);
+        const Sample silence = lib.FSOUND_Sample_Load(SoundLibrary::kFreeSlot, silencePath.c_str(),
+                                                      SoundLibrary::kMode2D, 0);
+        ASSERT_TRUE(shoot && silence);
+        lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, silence);  // opens the stream
+        Sleep(500ms);
+        const auto now = [] {
+            return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+        };
+        for (int i = 0; i < kPairs; ++i) {
+            dryAt.push_back(now());
+            lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot);
+            Sleep(150ms);  // it has played, and the stream runs dry
+            lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, silence);
+            Sleep(100ms);
+            overAt.push_back(now());
+            lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot);
+            Sleep(300ms);  // the silence ends, and the stream runs dry before the next pair
+        }
+        lib.FSOUND_Close();
+    }
+    const std::vector<long> at =
+        FindSound(server.StopRecording(), LoadSound(kSounds / "Shoot.wav"));
+    ASSERT_EQ(at.size(), std::size_t(2 * kPairs)) << "not every sound reached the sink";
+    std::vector<double> extraMs;
+    for (int i = 0; i < kPairs; ++i) {
+        const double apart = double(at[2 * i + 1] - at[2 * i]) / PulseServer::kRate;
+        extraMs.push_back(1000 * (apart - (overAt[i] - dryAt[i])));
+    }
+    std::sort(extraMs.begin(), extraMs.end());
+    // At most 26 ms are kept queued (21-22 ms of wait here); a whole target queued held the
+    // sound back 35-36 ms.
+    EXPECT_LT(extraMs[kPairs / 2], 28) << "median wait behind the sound playing, in ms";
 }
 
 TEST_F(SoundServer, SoundComesBackAfterTheServerRestartsMidGame) {
