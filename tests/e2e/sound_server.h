@@ -20,7 +20,7 @@ class PulseServer {
     PulseServer& operator=(const PulseServer&) = delete;
 
     void Start();  // throws unless the server answers within ten seconds
-    void Stop();    // a frozen server too
+    void Stop();   // a frozen server too
     // Stops the server's process where it stands (SIGSTOP): its socket still takes
     // connections, and nothing answers them. Thaw lets it go on.
     void Freeze();
