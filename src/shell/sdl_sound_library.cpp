@@ -68,10 +68,11 @@ struct Voice {
 // What the caller last asked of the opener thread.
 enum class Request { None, Open, Release, Quit };
 
-// SDL's audio driver is one for the whole process. An opener thread holds this from its
-// start to its end, so one left to end by itself after a close never quits the driver
-// under the opener of a library set up after it: that one waits here, on its own thread.
-// Never destroyed: a thread still waiting on a server may hold it as the process exits.
+// SDL's audio driver is one for the whole process. An opener thread holds this from the
+// driver's start to its end, so one left to end by itself after a close never quits the
+// driver under the opener of a library set up after it: that one waits here, on its own
+// thread. Never destroyed: a thread still waiting on a server may hold it as the process
+// exits.
 std::mutex& SdlAudioOwner() {
     static std::mutex& owner = *new std::mutex;
     return owner;
@@ -101,6 +102,7 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
     // The opener thread only, once it runs (made before it starts, freed as it ends).
     std::unique_ptr<PulseOutput> pulse;
     std::optional<std::string> driver;  // SDL's audio driver started; "" is SDL's choice
+    std::unique_lock<std::mutex> sdlAudio{SdlAudioOwner(), std::defer_lock};
 
     std::mutex lock;
     std::condition_variable wake;
@@ -268,7 +270,6 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
     // The opener thread: does what was asked, latest request first, until told to quit;
     // tells the idle observer when a corked stream has been silent long enough.
     void RunOpener() {
-        const std::lock_guard<std::mutex> sdlAudio(SdlAudioOwner());
         std::unique_lock<std::mutex> held(lock);
         for (;;) {
             if (request == Request::None) {
@@ -293,6 +294,7 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
         held.unlock();
         pulse.reset();
         if (driver) Sdl()->SDL_AudioQuit();
+        if (sdlAudio.owns_lock()) sdlAudio.unlock();
         Sdl()->SDL_TLSCleanup();  // SDL's error text of this thread, which SDL did not start
         held.lock();
         openerEnded = true;
@@ -362,6 +364,7 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
     SDL_AudioDeviceID OpenOn(const std::string& name, bool afresh) {
         if (driver == name && !afresh)
             if (const SDL_AudioDeviceID id = OpenDevice()) return id;
+        if (!sdlAudio.owns_lock()) sdlAudio.lock();
         if (driver) Sdl()->SDL_AudioQuit();
         driver = name;
         if (Sdl()->SDL_AudioInit(name.empty() ? nullptr : name.c_str()) != 0) return 0;
