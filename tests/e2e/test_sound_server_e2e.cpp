@@ -374,6 +374,22 @@ TEST_F(SoundServer, SoundComesBackAfterTheServerRestartsMidGame) {
     EXPECT_TRUE(program->Running());
 }
 
+// The real program with its server hung from the start: PLAY brings the handheld, a game
+// starts, and Esc ends the program, none of them waiting on the server.
+TEST_F(SoundServer, AHungServerFreezesNeitherPlayNorTheExit) {
+    server.Start();
+    server.Freeze();
+    auto program = Start(0);
+    std::optional<Window> w;
+    // PLAY gives the handheld ten seconds to come; a hung server held it half a minute.
+    ASSERT_NO_THROW(w = StartGameB(*program)) << "PLAY waited for the server";
+    Throw(*w, 2);
+    ASSERT_TRUE(program->Running()) << program->Stderr();
+    Key("Escape", w->id);
+    EXPECT_EQ(program->WaitForExit(5s), std::optional<int>(0)) << "the Exit waited for the server";
+    server.Thaw();
+}
+
 TEST_F(SoundServer, SoundComesWhenTheServerStartsAfterPlay) {
     auto program = Start(0);
     const Window w = StartGameB(*program);
