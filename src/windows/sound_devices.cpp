@@ -62,7 +62,7 @@ class WaveOutDevice final : public SoundDevice {
 
     HANDLE Played() const override { return played_; }
 
-    // Chunks go out in turn, so the one to write next is the oldest.
+    // Chunks go out in turn, so the one to write next is the one played longest ago.
     bool TopUp(const MixChunk& mix) override {
         for (Chunk& c : chunks_)
             if (c.queued && (c.header.dwFlags & WHDR_DONE)) {
@@ -73,6 +73,7 @@ class WaveOutDevice final : public SoundDevice {
         if (starting) movedAt_ = Clock::now();
         for (int queued = Queued(); queued < (starting ? kStartChunks : kAheadChunks); ++queued) {
             Chunk& c = chunks_[std::size_t(next_)];
+            if (c.queued) break;  // the device hands headers back in turn; this one is late
             if (primeChunks_ > 0) {
                 c.frames.fill(0);
                 --primeChunks_;
