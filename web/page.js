@@ -140,7 +140,7 @@
         this.coming.get(name).then((buffer) => {
           if (!this.buffers.has(id)) return;  // freed meanwhile
           if (buffer) this.buffers.set(id, buffer);
-          else console.warn(`Brindlewick plays without ${name}: it came missing or damaged after PLAY.`);
+          else console.warn(`Brindlewick plays without ${name}: it turned out missing or damaged after PLAY.`);
         });
       } else return 0;
       return this.next++;

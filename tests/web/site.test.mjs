@@ -430,22 +430,27 @@ test('a stored record shows at the game start; Reset Hiscores from the menu is k
   await context.close();
 });
 
-// The five WAVs held back by the network until the test lets them go.
-async function holdSounds(context) {
+// The five WAVs held back by the network until the test lets them go; `missing` then
+// answers "Not found".
+async function holdSounds(context, missing = null) {
   const held = { released: false };
   const go = new Promise((resolve) => { held.release = () => { held.released = true; resolve(); }; });
   await context.route('**/SOUND/*.wav', async (route) => {
     await go;
-    await route.continue().catch(() => {});  // the context may be gone by then
+    const answer = missing && route.request().url().endsWith(`/${missing}`)
+      ? route.fulfill({ status: 404, body: 'Not found' }) : route.continue();
+    await answer.catch(() => {});  // the context may be gone by then
   });
   return held;
 }
 
 test('PLAY waits for no sound download: the handheld comes at once, and the sounds play once they are there', async () => {
-  for (const entry of ['(no sound)', 'Windows MM']) {
+  for (const [entry, missing] of [['(no sound)'], ['Windows MM'], ['DirectSound', 'Start.wav']]) {
     const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
-    const held = await holdSounds(context);
+    const held = await holdSounds(context, missing);
     const { page } = await open({ context });
+    const lines = [];
+    page.on('console', (m) => lines.push(m.text()));
     await page.selectOption('#CB_Sound', { label: entry });
     await page.click('#Puls_Play');
     await page.waitForSelector('#Form1:not([hidden])', { timeout: 2000 });
@@ -457,12 +462,16 @@ test('PLAY waits for no sound download: the handheld comes at once, and the soun
     await clickControl(page, 'Puls_GameB');
     await waitLit(page, 'Im_GameB');
     assert.equal(held.released, false, `${entry}: all this while the sounds were held`);
-    if (entry === 'Windows MM') {
+    if (entry !== '(no sound)') {
       held.release();
       // The start sound was not there at the game's start; the enemy's, 3.4 s later, is.
       await waitFor(() => page.evaluate((f) => window.bwStarted.includes(f), WAV_FRAMES.Enemy), 8000, 'the enemy sound');
       assert.equal((await page.evaluate(() => window.bwStarted)).includes(WAV_FRAMES.Start), false);
     }
+    // A start sound found missing only after PLAY: the game goes on without it, and says so.
+    assert.deepEqual(lines.filter((l) => l.includes('Start.wav')),
+      missing ? ['Brindlewick plays without ./SOUND/Start.wav: it turned out missing or damaged after PLAY.'] : []);
+    assert.equal(await page.$$eval('#boxes .modal', (b) => b.length), 0);
     assert.deepEqual(page.bwErrors, []);
     await context.close();
   }
@@ -645,9 +654,10 @@ test('a browser that keeps nothing from the start (site data off, storage full):
       return context;
     },
   };
+  let context = null;
   try {
     for (const [what, make] of Object.entries(cases)) {
-      const context = await make();
+      context = await make();
       const { page } = await open({ context });
       await page.waitForSelector('#boxes .modal');
       assert.equal(await page.textContent('#boxes .caption'), 'Brindlewick (Orvane) Simulator', what);
@@ -675,8 +685,10 @@ test('a browser that keeps nothing from the start (site data off, storage full):
       if (what === 'storage full') assert.equal(await settings(page), null, 'nothing was kept');
       assert.deepEqual(page.bwErrors, []);
       await context.close();
+      context = null;
     }
   } finally {
+    await context?.close();  // a browser of its own for the profile: it must not outlive the test
     rmSync(profile, { recursive: true, force: true });
   }
 });
