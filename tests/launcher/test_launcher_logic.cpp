@@ -329,10 +329,11 @@ TEST(LauncherPlay, HappensOnceWhateverIsClickedMeanwhile) {
         Log first;  // the first click's requests
     };
     const Case cases[] = {
-        {"under the first-run notice", true,
-         {"write SoundMode=0", "hide Launcher", "place 242,205", "show Handheld",
+        {"under the first-run notice",
+         true,
+         {"write SoundMode=0", "output 1", "hide Launcher", "place 242,205", "show Handheld",
           "write FirstRun=1", "beep", kNotice}},
-        {"under the sound-folder box", false, {"write SoundMode=0", kError}},
+        {"under the sound-folder box", false, {"write SoundMode=0", "output 1", kError}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
