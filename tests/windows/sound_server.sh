@@ -11,6 +11,8 @@
 #                 file's name once its first samples have arrived
 #   stop-record   ends the recording
 #   inputs        the names of the applications with a stream on the sink, one a line
+#   threads NAME  for each thread of the process named NAME (Wine names it after its exe):
+#                 its id and how often it has gone to sleep, "ID COUNT" a line
 set -euo pipefail
 dir=$(mktemp -d "${TMPDIR:-/tmp}/bw-sound-rig.XXXXXX")
 mkdir -p "$dir/home" "$dir/runtime"
@@ -56,8 +58,19 @@ start_recording() {
     echo "$file"
 }
 
+# A thread's voluntary context switches: each is a wait it went into, so a thread that
+# sleeps without waking keeps its count.
+threads_of() {
+    local pid task
+    pid=$(pgrep -x "$1" | head -1) || return 0
+    for task in /proc/"$pid"/task/*; do
+        echo "${task##*/} $(sed -n 's/^voluntary_ctxt_switches:[[:space:]]*//p' "$task/status")"
+    done
+}
+
 answer() {
     case "$1" in
+        threads\ *) threads_of "${1#threads }" ;;
         start) start_server && echo ok ;;
         stop) stop_server && echo ok ;;
         record) start_recording ;;
