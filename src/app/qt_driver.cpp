@@ -23,10 +23,6 @@ void QtDriver::logLateness(const Timer& t, Millis due) const {
     qCInfo(lcTiming, "tick %d %lld", t.Interval(), lateUs);
 }
 
-Millis NearestMillisecond(qint64 nanoseconds) {
-    return (nanoseconds + 500'000) / 1'000'000;
-}
-
 Millis QtDriver::now() const {
     return NearestMillisecond(clock_.nsecsElapsed());
 }

@@ -12,10 +12,6 @@
 
 namespace bw {
 
-// The driver's clock, read to the nearest millisecond: a timer armed from the truncated
-// time would fire up to a whole millisecond late, half a millisecond on average.
-Millis NearestMillisecond(qint64 nanoseconds);
-
 class QtDriver final : public QObject, public Dispatcher {
     Q_OBJECT
 public:
