@@ -28,7 +28,7 @@ constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF);
 // A fixed dialog border with the close box only, at the screen's top-left corner.
 AboutForm::AboutForm(const Pictures& pictures, HWND owner)
     : DialogWindow(kAboutCaption, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
-                   {0, 0, 275, 224}, owner) {
+                   WS_EX_DLGMODALFRAME, {0, 0, 275, 224}, owner) {
     AddPicture(pictures.foto.get(), {9, 9, 252, 84});  // Im_Foto
     AddRaisedFrame({9, 9, 256, 84});                    // Bevel_Foto
     for (std::size_t i = 0; i < kAboutFacts.size(); ++i) {

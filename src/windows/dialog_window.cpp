@@ -25,11 +25,12 @@ void registerClass(WNDPROC proc) {
 
 }  // namespace
 
-DialogWindow::DialogWindow(const char* caption, DWORD style, Rect clientSize, HWND owner) {
+DialogWindow::DialogWindow(const char* caption, DWORD style, DWORD exStyle, Rect clientSize,
+                           HWND owner) {
     registerClass(&DialogWindow::windowProc);
     RECT outer{0, 0, clientSize.width, clientSize.height};
-    AdjustWindowRectEx(&outer, style, FALSE, 0);
-    window_ = CreateWindowExW(0, kDialogClass, Widen(caption).c_str(), style, 0, 0,
+    AdjustWindowRectEx(&outer, style, FALSE, exStyle);
+    window_ = CreateWindowExW(exStyle, kDialogClass, Widen(caption).c_str(), style, 0, 0,
                               outer.right - outer.left, outer.bottom - outer.top, owner, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -71,7 +72,9 @@ HWND DialogWindow::AddControl(const wchar_t* windowClass, const wchar_t* text, D
 
 HWND DialogWindow::AddLabel(const char* text, Rect place, const FontSpec& font, COLORREF colour,
                             DWORD align) {
-    HWND label = AddControl(L"STATIC", Widen(text).c_str(), align | SS_NOPREFIX, place, font);
+    // A left-aligned label that does not fit runs on rather than wrapping.
+    const DWORD style = align == SS_LEFT ? SS_LEFTNOWORDWRAP : align;
+    HWND label = AddControl(L"STATIC", Widen(text).c_str(), style | SS_NOPREFIX, place, font);
     colours_[label] = colour;
     return label;
 }

@@ -23,8 +23,9 @@ struct FontSpec {
 
 class DialogWindow {
   public:
-    // A window of `clientSize` with `style` (its caption bar and border), owned by `owner`.
-    DialogWindow(const char* caption, DWORD style, Rect clientSize, HWND owner);
+    // A window of `clientSize` with `style` and `exStyle` (its caption bar and border),
+    // owned by `owner`.
+    DialogWindow(const char* caption, DWORD style, DWORD exStyle, Rect clientSize, HWND owner);
     virtual ~DialogWindow();
     DialogWindow(const DialogWindow&) = delete;
     DialogWindow& operator=(const DialogWindow&) = delete;
@@ -35,7 +36,7 @@ class DialogWindow {
     SIZE OuterSize() const;
 
   protected:
-    // A label; `align` is SS_LEFT, SS_CENTER or SS_RIGHT.
+    // A label on one line; `align` is SS_LEFT, SS_CENTER or SS_RIGHT.
     HWND AddLabel(const char* text, Rect place, const FontSpec& font, COLORREF colour, DWORD align);
     // A link label: underlined, the hand cursor, `clicked` on a click.
     HWND AddLink(const char* text, Rect place, const FontSpec& font, COLORREF colour,

@@ -31,25 +31,26 @@ namespace bw {
 
 namespace {
 
-// The program's parts, in the order the start-up creates them.
+// The program's parts, in the order the start-up creates them. Store errors are shown from
+// the first read on, so the boundary's box comes before the windows.
 struct Program {
     explicit Program(Pictures& pictures)
         : random(wallClock.Now().MillisOfDay()),
-          handheld({driver.scheduler(), random, wallClock, sound, store}),
-          form1(handheld, driver, pictures, LoadWindowShape()),
-          about(pictures, form1.Handle()),
-          splash(handheld, driver, form1, about, pictures) {
+          handheld({driver.scheduler(), random, wallClock, sound, store}) {
         driver.SetErrorShower([this](const char* message) {
             WinDriver::ModalLoop modal(driver);
-            MessageBoxW(form1.Handle(), Widen(message).c_str(), Widen(kApplicationTitle).c_str(),
-                        MB_OK | MB_ICONERROR);
+            MessageBoxW(splash ? splash->BoxOwner() : nullptr, Widen(message).c_str(),
+                        Widen(kApplicationTitle).c_str(), MB_OK | MB_ICONERROR);
         });
         if (SelfCheckWanted()) driver.SetSelfCheck([this] { CheckInvariants(handheld); });
-        form1.SetPopupMenu([this](POINT at) { splash.OpenMenu(at); },
-                           [this](WORD id) { splash.RunMenuCommand(id); });
-        form1.SetLauncher([this] {
-            ShowWindow(splash.Handle(), SW_SHOW);
-            SetForegroundWindow(splash.Handle());
+        form1 = std::make_unique<Form1>(handheld, driver, pictures, LoadWindowShape());
+        about = std::make_unique<AboutForm>(pictures, form1->Handle());
+        splash = std::make_unique<SplashForm>(handheld, driver, *form1, *about, pictures);
+        form1->SetPopupMenu([this](POINT at) { splash->OpenMenu(at); },
+                            [this](WORD id) { splash->RunMenuCommand(id); });
+        form1->SetLauncher([this] {
+            ShowWindow(splash->Handle(), SW_SHOW);
+            SetForegroundWindow(splash->Handle());
         });
     }
 
@@ -70,9 +71,9 @@ struct Program {
     WaveSoundLibrary sound;
     RegistrySettingsStore store;
     Handheld handheld;
-    Form1 form1;
-    AboutForm about;
-    SplashForm splash;
+    std::unique_ptr<Form1> form1;
+    std::unique_ptr<AboutForm> about;
+    std::unique_ptr<SplashForm> splash;
 };
 
 // The arguments as UTF-8, the program's name first.
@@ -133,10 +134,10 @@ int run() {
     }
     auto program = std::make_unique<Program>(pictures);
     // Shown out of view; its first activation brings up the launcher.
-    ShowWindow(program->form1.Handle(), SW_SHOW);
-    SetForegroundWindow(program->form1.Handle());
-    HWND form1 = program->form1.Handle();
-    HACCEL keys = program->splash.PM_Menu().Accelerators();
+    HWND form1 = program->form1->Handle();
+    ShowWindow(form1, SW_SHOW);
+    SetForegroundWindow(form1);
+    HACCEL keys = program->splash->PM_Menu().Accelerators();
     // The menu's keys act while the main window has the keyboard.
     const int status = program->driver.Run(
         [form1, keys](MSG& msg) { return msg.hwnd == form1 && TranslateAcceleratorW(form1, keys, &msg); });

@@ -26,8 +26,8 @@ void shellOpen(HWND owner, const std::wstring& target) {
 // A single fixed border without any border icons: PLAY is the only way on.
 SplashForm::SplashForm(Handheld& handheld, WinDriver& driver, Form1& form1, AboutForm& about,
                        const Pictures& pictures)
-    : DialogWindow(kLauncherCaption, WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN, {0, 0, 255, 348},
-                   form1.Handle()),
+    : DialogWindow(kLauncherCaption, WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN, 0,
+                   {0, 0, 255, 348}, form1.Handle()),
       driver_(driver),
       form1_(form1),
       about_(about),
@@ -112,7 +112,13 @@ Extent SplashForm::HandheldSize() const {
     return {r.right - r.left, r.bottom - r.top};
 }
 
+HWND SplashForm::BoxOwner() const {
+    if (IsWindowVisible(Handle())) return Handle();
+    return placed_ ? form1_.Handle() : nullptr;
+}
+
 void SplashForm::PlaceHandheld(Position topLeft) {
+    placed_ = true;
     RECT r;
     GetWindowRect(form1_.Handle(), &r);
     const UINT flags = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
@@ -131,12 +137,12 @@ void SplashForm::box(HWND owner, const std::string& caption, const std::string& 
 
 void SplashForm::ShowNotice(const std::string& caption, const std::string& text,
                             std::function<void()> closed) {
-    box(form1_.Handle(), caption, text, 0, closed);
+    box(BoxOwner(), caption, text, 0, closed);
 }
 
 void SplashForm::ShowError(const std::string& caption, const std::string& text,
                            std::function<void()> closed) {
-    box(IsWindowVisible(Handle()) ? Handle() : form1_.Handle(), caption, text, MB_ICONERROR, closed);
+    box(BoxOwner(), caption, text, MB_ICONERROR, closed);
 }
 
 void SplashForm::Beep() { MessageBeep(0); }

@@ -23,6 +23,9 @@ class SplashForm final : public DialogWindow, private ShellFrontEnd {
     void OpenMenu(POINT at);
     // Runs the command of a menu row's id (its key), when the row is enabled.
     void RunMenuCommand(WORD id);
+    // The window a box stands over: the launcher while it is up, then the handheld once it
+    // is in view; before either, none (the box is centred on the screen).
+    HWND BoxOwner() const;
 
   private:
     void Command(HWND control, WORD notification) override;
@@ -56,6 +59,7 @@ class SplashForm final : public DialogWindow, private ShellFrontEnd {
     HWND CB_Sound = nullptr;
     HWND Puls_Play = nullptr;
     bool ending_ = false;
+    bool placed_ = false;  // the handheld has come into view
 };
 
 }  // namespace bw
