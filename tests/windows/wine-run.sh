@@ -5,19 +5,11 @@
 # program's exit status is this script's.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/wine-env.sh"
 prefix=${BW_WINEPREFIX:-$here/../../build-windows/wine-prefix}
 mkdir -p "$prefix"
 prefix=$(cd "$prefix" && pwd)
-
-# Wine writes menu entries and file associations into the home it is given: give it its own.
-home="$prefix.home"
-mkdir -p "$home/.config" "$home/.local/share" "$home/.cache" "$home/runtime"
-chmod 700 "$home/runtime"
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-    XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime"
-export WINEPREFIX="$prefix" WINEDEBUG=${WINEDEBUG:--all} WINEARCH=win64
-# No Mono or Gecko installer prompts, no menu entries.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+bw_wine_env "$prefix"
 
 xvfb=""
 stop_display() { if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true; fi; }
@@ -31,17 +23,7 @@ if [ -z "${BW_WINE_KEEP_DISPLAY:-}" ]; then
     export DISPLAY=":$display"
 fi
 
-# The prefix is made once, under a lock, so that tests run side by side share it.
-(
-    flock 9
-    if [ ! -f "$prefix/system.reg" ]; then
-        wineboot -i >/dev/null 2>&1
-        # No window manager runs under the tests' Xvfb: without this every hide waits 2 s
-        # for a withdrawn state.
-        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-        wineserver -w
-    fi
-) 9>"$prefix.lock"
+bw_make_prefix "$prefix"
 
 status=0
 wine "$@" || status=$?

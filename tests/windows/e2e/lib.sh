@@ -1,0 +1,217 @@
+# Sourced by the e2e tests of the real exe: each test gets its own Xvfb with a coloured
+# backdrop behind the program, its own copy of the build's Wine prefix (the registry files
+# copied, the rest hard-linked: the program writes nothing else), and judges what it sees by
+# the screen's pixels against the pictures, by the registry and by the strings Wine draws.
+# Everything it starts it stops by process id; `wineserver -k` only for its own prefix.
+set -euo pipefail
+e2e_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$e2e_here/../wine-env.sh"
+source_dir=$(cd "$e2e_here/../../.." && pwd)
+build=${BW_BUILD_DIR:?the build folder (build-windows)}
+exe="$build/brindlewick.exe"
+pictures="$source_dir/assets/pictures"
+key='HKCU\Software\Quillmoss\Brindlewick'
+backdrop='#3060A0'
+failures=0
+exe_pid=""
+xvfb_pid=""
+xev_pid=""
+
+e2e_stop() {
+    if [ -n "$exe_pid" ]; then kill "$exe_pid" 2>/dev/null || true; fi
+    if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
+    for pid in $xev_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+    if [ "$failures" -eq 0 ]; then rm -rf "$work"; else echo "kept for a look: $work" >&2; fi
+}
+
+# e2e_begin NAME: the display, the prefix, the environment.
+e2e_begin() {
+    work=$(mktemp -d "$build/e2e-$1.XXXXXX")
+    trap e2e_stop EXIT
+    local shared="$build/wine-prefix"
+    bw_wine_env "$shared"
+    bw_make_prefix "$shared"
+    prefix="$work/prefix"
+    mkdir -p "$prefix"
+    cp -al "$shared/drive_c" "$shared/dosdevices" "$prefix/"
+    cp "$shared"/*.reg "$shared/.update-timestamp" "$prefix/"
+    bw_wine_env "$prefix"
+    # Wine traces every string it draws: how a box's text is read.
+    export WINEDEBUG=-all,+text
+    local fifo="$work/display"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    local display
+    read -r -t 20 display <"$fifo" || fatal "Xvfb did not start"
+    export DISPLAY=":$display"
+    # Clicks that reach the backdrop are logged.
+    xev -root -event button >"$work/backdrop.log" 2>&1 &
+    xev_pid=$!
+    shots=0
+}
+
+check() {  # check WHAT COMMAND...: a named assertion
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok: $what"
+    else
+        echo "FAILED: $what" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+fatal() {  # fatal WHAT: a failure after which the test cannot go on
+    echo "FAILED: $1" >&2
+    failures=$((failures + 1))
+    exit 1
+}
+
+e2e_end() {
+    if [ "$failures" -gt 0 ]; then
+        echo "$failures check(s) failed" >&2
+        exit 1
+    fi
+}
+
+# wait_for SECONDS COMMAND...: polls until the command succeeds; false after the time.
+wait_for() {
+    local until=$((SECONDS + $1))
+    shift
+    while ! "$@"; do
+        [ "$SECONDS" -lt "$until" ] || return 1
+        sleep 0.1
+    done
+}
+
+reg_set() { wine reg add "$key" /v "$1" /t "$2" /d "$3" /f >/dev/null 2>&1; }
+reg_get() {  # reg_get NAME: "TYPE DATA", or nothing when absent
+    wine reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' |
+        awk -v name="$1" 'tolower($1) == tolower(name) { print $2, $3 }'
+}
+is_reg() { [ "$(reg_get "$1")" = "$2" ]; }  # is_reg NAME "REG_SZ 0"
+
+# start_exe [FOLDER [ARGS...]]: the program started in FOLDER (the build folder by default).
+start_exe() {
+    local folder=${1:-$build}
+    shift || true
+    run_log="$work/run-$((++shots)).log"
+    (cd "$folder" && exec "$WINELOADER" "$exe" "$@") >"$run_log" 2>&1 &
+    exe_pid=$!
+}
+# wait_exit: waits for the program's end (its status in exit_status) and its server's, so
+# that the registry is on disk. Not in a subshell: the program is this shell's child.
+wait_exit() {
+    exit_status=0
+    wait "$exe_pid" || exit_status=$?
+    exe_pid=""
+    wineserver -w
+}
+running() { [ -n "$exe_pid" ] && kill -0 "$exe_pid" 2>/dev/null; }
+
+# The visible X windows named exactly NAME (Wine names each after its window's caption).
+windows_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
+has_window() { [ -n "$(windows_named "$1")" ]; }
+geometry() {  # geometry WINDOW: "LEFT TOP WIDTH HEIGHT"
+    xdotool getwindowgeometry "$1" | tr ',x' '  ' |
+        awk '/Position/ { l = $2; t = $3 } /Geometry/ { print l, t, $2, $3 }'
+}
+launcher() { windows_named 'About Brindlewick\.\.\.' | head -1; }
+# The handheld: the window of the application's title that is the handheld's size.
+handheld() {
+    local w
+    for w in $(xdotool search --name '^Brindlewick \(Orvane\) Simulator$' 2>/dev/null); do
+        [ "$(geometry "$w" | cut -d' ' -f3-)" = "540 358" ] && { echo "$w"; return; }
+    done
+}
+# A box: a visible window of that caption that is not the handheld.
+box_up() {
+    local w
+    for w in $(windows_named "$1"); do [ "$w" != "$(handheld)" ] && return 0; done
+    return 1
+}
+no_box() { ! box_up "$1"; }
+gone() { ! has_window "$1"; }
+at_place() { [ "$(geometry "$1" | cut -d' ' -f1-2)" = "$2 $3" ]; }
+
+# The top-left of a framed window's client area on the screen, for its client size.
+client_origin() {  # client_origin WINDOW CLIENT_WIDTH CLIENT_HEIGHT
+    read -r l t w h < <(geometry "$1")
+    local side=$(((w - $2) / 2))
+    echo $((l + side)) $((t + h - $3 - side))
+}
+click_at() { xdotool mousemove "$1" "$2" click "${3:-1}"; }
+# click_in WINDOW CLIENT_WIDTH CLIENT_HEIGHT X Y [BUTTON]
+click_in() {
+    read -r ox oy < <(client_origin "$1" "$2" "$3")
+    click_at $((ox + $4)) $((oy + $5)) "${6:-1}"
+}
+launcher_click() { click_in "$(launcher)" 255 348 "$@"; }
+# choose_sound INDEX: opens the list and takes its entry INDEX by the keyboard.
+choose_sound() {
+    launcher_click 180 287
+    sleep 0.3
+    local i
+    for ((i = 0; i <= $1; i++)); do xdotool key Down; done
+    xdotool key Return
+}
+
+# Wine drew the string (a box's text, a label).
+drew() { grep -qF "L\"$1\"" "$run_log"; }
+
+shot() {  # shot: a screenshot's file
+    local file
+    file=$(mktemp --suffix=.png "$work/shot-XXXXXX")
+    import -window root "$file"
+    echo "$file"
+}
+pixel() {  # pixel SHOT X Y: "#RRGGBB"
+    convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'
+}
+crop() {  # crop IMAGE X Y W H: a file with that part
+    local file
+    file=$(mktemp --suffix=.png "$work/crop-XXXXXX")
+    convert "$1" -crop "$4x$5+$2+$3" +repage "$file"
+    echo "$file"
+}
+# The pixels of two pictures of one size that differ by more than a JPEG decoder's rounding.
+differing() { compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true; }
+alike() { [ "$(differing "$1" "$2")" -le "${3:-0}" ]; }
+unlike() { [ "$(differing "$1" "$2")" -gt "${3:-20}" ]; }
+is_backdrop() { [ "$(pixel "$1" "$2" "$3")" = "$backdrop" ]; }
+set_backdrop() { xsetroot -solid "$backdrop"; }
+
+# A segment's place in the window, from the layout table: "LEFT TOP WIDTH HEIGHT".
+segment() {
+    grep -o "X($1, [0-9]*, [0-9]*, [0-9]*, [0-9]*" "$source_dir/src/panel/layout.h" | tr -d ',' |
+        cut -d' ' -f2-
+}
+dark_pixels() {  # dark_pixels IMAGE: how many of its pixels are nearly black
+    convert "$1" -colorspace Gray -threshold 30% -format '%[fx:round(w*h*(1-mean))]' info:
+}
+# lit SHOT HANDHELD_LEFT HANDHELD_TOP SEGMENT: the segment shows at least 90 % of its
+# picture's dark pixels; dark: at most 10 %.
+segment_share() {
+    read -r l t w h < <(segment "$4")
+    local drawn own
+    drawn=$(dark_pixels "$(crop "$1" $(($2 + l)) $(($3 + t)) "$w" "$h")")
+    own=$(dark_pixels "$pictures/$4.bmp")
+    echo $((100 * drawn / own))
+}
+lit() { [ "$(segment_share "$@")" -ge 90 ]; }
+dark() { [ "$(segment_share "$@")" -le 10 ]; }
+
+# The program's first steps: launcher up, the backdrop painted (Wine paints the X root
+# black as it starts).
+start_to_launcher() {
+    start_exe "$@"
+    wait_for 30 has_window 'About Brindlewick\.\.\.' || fatal "the launcher did not come up"
+    set_backdrop
+}
+# PLAY with the stored mode, the handheld in view.
+play_stored_mode() {
+    start_to_launcher "$@"
+    launcher_click 127 325
+    wait_for 10 at_place "$(handheld)" 242 205
+}
