@@ -175,9 +175,12 @@ crop() {  # crop IMAGE X Y W H: a file with that part
     convert "$1" -crop "$4x$5+$2+$3" +repage "$file"
     echo "$file"
 }
-# The pixels of two pictures of one size that differ by more than a JPEG decoder's rounding.
-differing() { compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true; }
-alike() { [ "$(differing "$1" "$2")" -le "${3:-0}" ]; }
+# The pixels of two pictures of one size that differ by more than FUZZ. Two JPEG decoders
+# round alike within 8 %, but upsample the colour differently at sharp red edges (up to
+# 20 % there): a picture's structure is compared at 20 %, a button's subtle pressed look
+# at 8 %.
+differing() { compare -metric AE -fuzz "${3:-8%}" "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true; }
+alike() { [ "$(differing "$1" "$2" "${4:-8%}")" -le "${3:-0}" ]; }  # alike A B [MAX [FUZZ]]
 unlike() { [ "$(differing "$1" "$2")" -gt "${3:-20}" ]; }
 is_backdrop() { [ "$(pixel "$1" "$2" "$3")" = "$backdrop" ]; }
 set_backdrop() { xsetroot -solid "$backdrop"; }
@@ -215,3 +218,22 @@ play_stored_mode() {
     launcher_click 127 325
     wait_for 10 at_place "$(handheld)" 242 205
 }
+
+# Screenshots taken back to back for about half a second, for what shows only briefly.
+burst() {  # burst: the files, one a line
+    local i file
+    for i in $(seq 1 20); do
+        file=$(mktemp --suffix=.xwd "$work/burst-XXXXXX")
+        xwd -root -silent >"$file"
+        echo "$file"
+    done
+}
+# The handheld's place: "LEFT TOP".
+handheld_at() { geometry "$(handheld)" | cut -d' ' -f1-2; }
+# The body picture's part at a window rectangle, as a file.
+body_part() { crop "$pictures/Im_Base.jpg" "$@"; }
+# The screen's part at a rectangle of the handheld standing at (LEFT, TOP).
+screen_part() {  # screen_part SHOT LEFT TOP X Y W H
+    crop "$1" $(($2 + $4)) $(($3 + $5)) "$6" "$7"
+}
+backdrop_clicks() { grep -c '^ButtonPress' "$work/backdrop.log" || true; }
