@@ -16,6 +16,12 @@ for text in 'Brindlewick (Orvane, Glimmerdial)' 'Version S3/1.00' 'Select sound 
     check "the launcher shows \"$text\"" drew "$text"
 done
 
+# The links open through the shell.
+launcher_click 128 231
+check "the web link opens the web site" wait_for 5 opened 'http://www.brindlewick.example/'
+launcher_click 128 255
+check "the mail link opens the mail link" wait_for 5 opened 'mailto:author@brindlewick.example'
+
 # PLAY without a choice does nothing.
 launcher_click 127 325
 sleep 1

@@ -36,8 +36,10 @@ e2e_begin() {
     cp -al "$shared/drive_c" "$shared/dosdevices" "$prefix/"
     cp "$shared"/*.reg "$shared/.update-timestamp" "$prefix/"
     bw_wine_env "$prefix"
-    # Wine traces every string it draws: how a box's text is read.
-    export WINEDEBUG=-all,+text
+    # Wine traces every string it draws (how a box's text is read) and every shell open; the
+    # programs that would open a link or a text file are not started.
+    export WINEDEBUG=-all,+text,+exec
+    export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winebrowser.exe,notepad.exe=d"
     local fifo="$work/display"
     mkfifo "$fifo"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
@@ -159,6 +161,13 @@ choose_sound() {
 
 # Wine drew the string (a box's text, a label).
 drew() { grep -qF "L\"$1\"" "$run_log"; }
+# The program asked the shell to open TARGET as the original does: the verb "open", no
+# parameters, an empty working folder, the normal show state.
+opened() {
+    grep -qF "verb=L\"open\" file=L\"$1\" parm=(null) dir=L\"\" show=0x00000001" "$run_log"
+}
+# A Unix path as the program sees it, as Wine's trace writes it (backslashes doubled).
+traced_path() { echo "Z:${1//\//\\\\}"; }
 
 shot() {  # shot: a screenshot's file
     local file
