@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include "launcher/application.h"
+#include "launcher/pointer.h"
 #include "windows/text.h"
 
 namespace bw {
@@ -172,28 +173,18 @@ void Form1::FormClose() {
     driver_.Dispatch([this] { handheld_.SoundShutDown(); });
 }
 
-// The drag anchor of a press on a drag control, in that control's coordinates; the system
-// then moves the window by the pointer's displacement.
-void Form1::Im_BaseMouseDown(POINT client) {
-    const Rect r = RectOf(controlAt(client));
-    driver_.Dispatch([&] {
-        handheld_.st.MouseX = client.x - r.left;
-        handheld_.st.MouseY = client.y - r.top;
-    });
+// A press on a drag control sets the anchor; the system then moves the window by the
+// pointer's displacement.
+void Form1::dragPress(MouseButton button, POINT client) {
+    const Control c = controlAt(client);
+    driver_.Dispatch([&] { PressControl(handheld_, c, button, client.x, client.y); });
 }
 
 void Form1::press(MouseButton button, POINT client) {
     if (!pressed_) pressed_ = controlAt(client);
     SetCapture(window_);
     const Control c = *pressed_;
-    driver_.Dispatch([&] {
-        switch (c) {
-            case Control::Puls_GameA: handheld_.Puls_GameAMouseDown(button); break;
-            case Control::Puls_GameB: handheld_.Puls_GameBMouseDown(button); break;
-            case Control::Puls_Time: handheld_.Puls_TimeMouseDown(button); break;
-            default: break;
-        }
-    });
+    driver_.Dispatch([&] { PressControl(handheld_, c, button, client.x, client.y); });
 }
 
 void Form1::release(MouseButton button, WPARAM held) {
@@ -203,14 +194,7 @@ void Form1::release(MouseButton button, WPARAM held) {
         ReleaseCapture();
     }
     if (!c) return;
-    driver_.Dispatch([&] {
-        switch (*c) {
-            case Control::Puls_GameA: handheld_.Puls_GameAMouseUp(button); break;
-            case Control::Puls_GameB: handheld_.Puls_GameBMouseUp(button); break;
-            case Control::Puls_Time: handheld_.Puls_TimeMouseUp(button); break;
-            default: break;
-        }
-    });
+    driver_.Dispatch([&] { ReleaseControl(handheld_, *c, button); });
 }
 
 void Form1::key(UINT message, WPARAM virtualKey) {
@@ -271,17 +255,20 @@ LRESULT Form1::handle(UINT message, WPARAM w, LPARAM l) {
         case WM_NCLBUTTONDBLCLK:
             if (w != HTCAPTION) break;
             relayToTooltip(WM_LBUTTONDOWN, clientOf(l));
-            Im_BaseMouseDown(clientOf(l));
+            dragPress(MouseButton::Left, clientOf(l));
             // A second click is another press: no caption's double-click action.
             return DefWindowProcW(window_, WM_NCLBUTTONDOWN, w, l);
         case WM_NCRBUTTONDOWN:
         case WM_NCRBUTTONDBLCLK:
-        case WM_NCMBUTTONDOWN:
-        case WM_NCMBUTTONDBLCLK:
             // The anchor moves, the window does not. Handled here, or the right button's
             // release and the menu never arrive.
             if (w != HTCAPTION) break;
-            Im_BaseMouseDown(clientOf(l));
+            dragPress(MouseButton::Right, clientOf(l));
+            return 0;
+        case WM_NCMBUTTONDOWN:
+        case WM_NCMBUTTONDBLCLK:
+            if (w != HTCAPTION) break;
+            dragPress(MouseButton::Middle, clientOf(l));
             return 0;
         case WM_NCRBUTTONUP:
             if (w != HTCAPTION) break;

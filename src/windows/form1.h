@@ -45,7 +45,7 @@ class Form1 final : private PanelObserver {
 
     void FormActivate();
     void FormClose();
-    void Im_BaseMouseDown(POINT client);
+    void dragPress(MouseButton button, POINT client);
     void press(MouseButton button, POINT client);
     void release(MouseButton button, WPARAM held);
     void key(UINT message, WPARAM virtualKey);

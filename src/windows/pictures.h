@@ -4,11 +4,10 @@
 // wrong size, stops the start with AssetError naming it.
 #include <windows.h>
 
-#include <array>
 #include <memory>
 #include <type_traits>
 
-#include "panel/layout.h"
+#include "panel/picture_set.h"
 #include "windows/resources.h"
 
 namespace bw {
@@ -19,16 +18,10 @@ struct GdiDeleter {
 using Bitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiDeleter>;
 using Region = std::unique_ptr<std::remove_pointer_t<HRGN>, GdiDeleter>;
 
-struct Pictures {
-    Bitmap base;                                // Im_Base, the body
-    std::array<Bitmap, kButtonCount> buttons;   // Puls_*, at rest
-    // Black where the 1-bit picture is dark and white elsewhere, drawn by AND-ing it onto
-    // what lies beneath, so that white is transparent and overlapping figures all show;
-    // null for segments without a picture of their own.
-    std::array<Bitmap, kSegmentCount> segments;
-    Bitmap piccina;  // Im_Piccina, the launcher's picture
-    Bitmap foto;     // Im_Foto, the about window's banner
-};
+// A segment's picture is black where the 1-bit picture is dark and white elsewhere, drawn by
+// AND-ing it onto what lies beneath, so that white is transparent and overlapping figures
+// all show.
+using Pictures = PictureSet<Bitmap>;
 
 // Needs COM started on this thread.
 Pictures LoadPictures();

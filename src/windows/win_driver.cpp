@@ -1,9 +1,5 @@
 #include "windows/win_driver.h"
 
-#include <algorithm>
-
-#include "core/settings_store.h"
-
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
 #endif
@@ -50,61 +46,34 @@ Millis WinDriver::now() const {
     return NearestMillisecond(static_cast<std::int64_t>(ticks * 1e9L / frequency_.QuadPart));
 }
 
-void WinDriver::Dispatch(const std::function<void()>& handler) {
-    // Ticks that fell due before this event run first, in order.
-    runGuarded([this] { scheduler_.RunUntil(now()); });
-    runGuarded(handler);
-    if (selfCheck_) selfCheck_();
-    rearm();
+void WinDriver::showStoreError(const char* message) {
+    if (showError_) showError_(message);
 }
 
-void WinDriver::SetSelfCheck(const std::function<void()>& check) {
-    selfCheck_ = check;
-    scheduler_.SetAfterTick(check);
-}
-
-void WinDriver::onTimeout() {
-    runGuarded([this] { scheduler_.RunUntil(now()); });
-    rearm();
-}
-
-void WinDriver::runGuarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const StoreError& e) {
-        // As the toolkit's default handler does: the message, and the program goes on. The
-        // box is modal: ticks go on while it is up.
-        rearm();
-        if (showError_) showError_(e.what());
-    }
-}
-
-void WinDriver::rearm() {
-    const auto due = scheduler_.NextDue();
-    if (!due) {
+void WinDriver::arm(std::optional<Millis> wait) {
+    if (!wait) {
         CancelWaitableTimer(timer_);
         KillTimer(window_, kModalTimer);
         return;
     }
-    const Millis wait = std::clamp<Millis>(*due - now(), 0, 24LL * 3600 * 1000);
     if (modalLoops_ > 0) {
         CancelWaitableTimer(timer_);
-        SetTimer(window_, kModalTimer, static_cast<UINT>(wait), nullptr);
+        SetTimer(window_, kModalTimer, static_cast<UINT>(*wait), nullptr);
         return;
     }
     LARGE_INTEGER relative;
-    relative.QuadPart = -wait * 10'000;  // negative: relative, in 100 ns units
+    relative.QuadPart = -*wait * 10'000;  // negative: relative, in 100 ns units
     SetWaitableTimer(timer_, &relative, 0, nullptr, nullptr, FALSE);
 }
 
 void WinDriver::EnterModalLoop() {
-    if (modalLoops_++ == 0) rearm();
+    if (modalLoops_++ == 0) Rearm();
 }
 
 void WinDriver::LeaveModalLoop() {
     if (--modalLoops_ > 0) return;
     KillTimer(window_, kModalTimer);
-    rearm();
+    Rearm();
 }
 
 WinDriver::ModalLoop::ModalLoop(WinDriver& driver) : driver_(driver) { driver_.EnterModalLoop(); }
@@ -115,7 +84,7 @@ LRESULT CALLBACK WinDriver::windowProc(HWND window, UINT message, WPARAM w, LPAR
     if (message == WM_TIMER && w == kModalTimer) {
         auto* driver = reinterpret_cast<WinDriver*>(GetWindowLongPtrW(window, GWLP_USERDATA));
         KillTimer(window, kModalTimer);
-        if (driver) driver->onTimeout();
+        if (driver) driver->RunDueTicks();
         return 0;
     }
     return DefWindowProcW(window, message, w, l);
@@ -125,7 +94,7 @@ int WinDriver::Run(const std::function<bool(MSG&)>& translate) {
     for (;;) {
         const DWORD woke =
             MsgWaitForMultipleObjectsEx(1, &timer_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        if (woke == WAIT_OBJECT_0 && modalLoops_ == 0) onTimeout();
+        if (woke == WAIT_OBJECT_0 && modalLoops_ == 0) RunDueTicks();
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);

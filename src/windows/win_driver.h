@@ -9,23 +9,17 @@
 
 #include <functional>
 
-#include "core/dispatcher.h"
-#include "core/timer.h"
+#include "core/real_time_dispatcher.h"
 
 namespace bw {
 
-class WinDriver final : public Dispatcher {
+class WinDriver final : public RealTimeDispatcher {
   public:
     WinDriver();
     ~WinDriver() override;
     WinDriver(const WinDriver&) = delete;
     WinDriver& operator=(const WinDriver&) = delete;
 
-    Scheduler& scheduler() { return scheduler_; }
-
-    void Dispatch(const std::function<void()>& handler) override;
-    // Runs `check` after every tick and every event handler.
-    void SetSelfCheck(const std::function<void()>& check);
     // Shows a store error's message; the program goes on.
     void SetErrorShower(std::function<void(const char*)> show) { showError_ = std::move(show); }
 
@@ -49,18 +43,15 @@ class WinDriver final : public Dispatcher {
 
   private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM w, LPARAM l);
-    Millis now() const;
-    void onTimeout();
-    void runGuarded(const std::function<void()>& handler);
-    void rearm();
+    Millis now() const override;
+    void arm(std::optional<Millis> wait) override;
+    void showStoreError(const char* message) override;
 
-    Scheduler scheduler_{Scheduler::Lateness::SkipMissed};
     LARGE_INTEGER frequency_{};
     LARGE_INTEGER origin_{};
     HANDLE timer_ = nullptr;
     HWND window_ = nullptr;  // message-only, for the window timer of the modal loops
     int modalLoops_ = 0;
-    std::function<void()> selfCheck_;
     std::function<void(const char*)> showError_;
 };
 

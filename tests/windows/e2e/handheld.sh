@@ -83,15 +83,24 @@ sleep 0.3
 xdotool key Left
 sleep 0.3
 check "after Alt, Left still moves the player" lane_lit Im_Omino2
-ball_seen() {
-    local f
-    for f in $(burst); do
+# The ball's first stage shows for 100 ms: the screen is taken back to back from just before
+# the key. A ball still in flight or in a hit sequence takes no new throw: three tries.
+throw_seen() {
+    local frames="$work/frames" f
+    burst >"$frames" &
+    local taking=$!
+    sleep 0.05
+    xdotool key ctrl
+    wait "$taking"
+    for f in $(cat "$frames"); do
         for seg in Im_Sparo2A Im_Sparo2B; do lit "$f" "$x" "$y" "$seg" && return 0; done
     done
     return 1
 }
-xdotool sleep 0.5 key ctrl
-check "Ctrl throws a ball up the player's lane" ball_seen
+sleep 0.5
+seen=1
+for try in 1 2 3; do throw_seen && { seen=0; break; }; sleep 0.5; done
+check "Ctrl throws a ball up the player's lane" test "$seen" = 0
 check "the handheld still stands where it was dragged" at_place "$(handheld)" "$x" "$y"
 xdotool key Escape
 wait_exit
