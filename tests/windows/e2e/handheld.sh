@@ -8,6 +8,8 @@ reg_set FirstRun REG_SZ 1
 play_stored_mode || fatal "PLAY did not bring the handheld to the centre"
 read -r x y < <(handheld_at)
 s=$(shot)
+check "the handheld's window carries the program's icon (taskbar, Alt+Tab)" \
+    bash -c "xprop -id $(handheld) _NET_WM_ICON | grep -q 'Icon (32 x 32)'"
 
 # The outline: the backdrop shows at the corners and through the side slots; the body
 # picture inside.
@@ -102,7 +104,8 @@ seen=1
 for try in 1 2 3; do throw_seen && { seen=0; break; }; sleep 0.5; done
 check "Ctrl throws a ball up the player's lane" test "$seen" = 0
 check "the handheld still stands where it was dragged" at_place "$(handheld)" "$x" "$y"
-xdotool key Escape
+# The system's close (what the taskbar's close sends) ends the program as Exit does.
+xdotool key alt+F4
 wait_exit
-check "Esc ends the program" test "$exit_status" = 0
+check "the system's close ends the program with status 0" test "$exit_status" = 0
 e2e_end

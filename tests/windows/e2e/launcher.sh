@@ -4,6 +4,19 @@
 source "$(dirname "$0")/lib.sh"
 e2e_begin launcher
 
+# The program's own options answer on the console they were given from, with no window.
+options() {  # options ARGS...: the output, then the status on the last line
+    local status=0
+    (cd "$build" && "$WINELOADER" "$exe" "$@" 2>&1) || status=$?
+    echo "status $status"
+}
+check "--version prints the version" bash -c "[[ \"\$1\" == *'Version S3/1.00'*'status 0' ]]" _ "$(options --version)"
+check "--help prints the usage" bash -c "[[ \"\$1\" == 'Usage: brindlewick'*'--scale N'*'status 0' ]]" _ "$(options --help)"
+check "a wrong option is named, with the usage and status 2" \
+    bash -c "[[ \"\$1\" == *\"unknown option '--bogus'\"*'Usage:'*'status 2' ]]" _ "$(options --bogus)"
+check "a bad scale is named" bash -c "[[ \"\$1\" == *'--scale takes a whole number'*'status 2' ]]" _ "$(options --scale 9)"
+check "none of them opened a window" gone 'About Brindlewick\.\.\.'
+
 start_to_launcher
 first=$(shot)
 read -r lx ly < <(client_origin "$(launcher)" 255 348)
