@@ -11,6 +11,16 @@ s=$(shot)
 check "the handheld's window carries the program's icon (taskbar, Alt+Tab)" \
     bash -c "xprop -id $(handheld) _NET_WM_ICON | grep -q 'Icon (32 x 32)'"
 
+# Right after PLAY the display is as the window's creation leaves it. Inside the outline the
+# window is the picture composed from the files: every black pixel in its place (20 %), and
+# no colour off beyond the JPEG decoders' rounding (8 %).
+inside=(10 40 520 280)
+expected=$(compose_lit)
+check "every segment lit and 8 in every cell, drawn as composed from the pictures" \
+    alike "$(screen_part "$s" "$x" "$y" "${inside[@]}")" "$(crop "$expected" "${inside[@]}")" 0 20%
+check "the colours are the pictures' own" \
+    alike "$(screen_part "$s" "$x" "$y" "${inside[@]}")" "$(crop "$expected" "${inside[@]}")" 100
+
 # The outline: the backdrop shows at the corners and through the side slots; the body
 # picture inside.
 for p in "2 2" "537 2" "2 356" "537 356" "3 82" "536 82" "3 105" "536 152" "3 177"; do

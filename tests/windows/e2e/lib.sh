@@ -246,3 +246,31 @@ screen_part() {  # screen_part SHOT LEFT TOP X Y W H
     crop "$1" $(($2 + $4)) $(($3 + $5)) "$6" "$7"
 }
 backdrop_clicks() { grep -c '^ButtonPress' "$work/backdrop.log" || true; }
+
+# The handheld as its creation leaves it, composed here from the picture files and the
+# layout table, independently of the program: the body, the button pictures, then every
+# segment in the table's order (the glyph sources hidden, 8 in every readout cell, the
+# second and third miss marks borrowing the first's picture), each drawn black on white by
+# multiplying.
+compose_lit() {  # compose_lit: the file
+    local out="$work/expected-lit.png"
+    local args=("$pictures/Im_Base.jpg")
+    local name l t w h group own picture
+    while read -r name l t w h; do
+        args+=("$pictures/$name.jpg" -geometry "+$l+$t" -composite)
+    done < <(grep -o 'X(Puls_[A-Za-z0-9]*, [0-9]*, [0-9]*, [0-9]*, [0-9]*)' \
+        "$source_dir/src/panel/layout.h" | tr -d 'X(),')
+    args+=(-compose Multiply)
+    while read -r name l t w h group own; do
+        case "$group" in
+            LargeGlyph | SmallGlyph) continue ;;
+            ReadoutCell) picture=Im_Num8; [ "$name" = Im_NumPos5 ] && picture=Im_Num8S ;;
+            MissMark) picture=Im_Miss1 ;;
+            *) picture=$name ;;
+        esac
+        args+=("(" "$pictures/$picture.bmp" -threshold 50% ")" -geometry "+$l+$t" -composite)
+    done < <(grep -o 'X(Im_[A-Za-z0-9]*, [0-9]*, [0-9]*, [0-9]*, [0-9]*, [A-Za-z]*, [a-z]*)' \
+        "$source_dir/src/panel/layout.h" | tr -d 'X(),')
+    convert "${args[@]}" "$out"
+    echo "$out"
+}
