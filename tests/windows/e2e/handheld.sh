@@ -32,6 +32,15 @@ check "the body picture is drawn inside the outline" \
 check "the top edge is the body's, from its first row" \
     alike "$(screen_part "$s" "$x" "$y" 60 0 400 40)" "$(body_part 60 0 400 40)" 30 20%
 
+# Tooltips, on a pressed button and on a drag control alike.
+while read -r cx cy hint; do
+    xdotool mousemove $((x + cx)) $((y + cy)) sleep 0.2 mousemove $((x + cx + 1)) $((y + cy + 1))
+    check "resting on it shows \"$hint\"" wait_for 5 drew "$hint"
+done <<'HINTS'
+417 75 Click to start Game A
+100 216 Press left arrow key to move left
+HINTS
+
 # A click through a slot lands on the backdrop; one on the body does not.
 before=$(backdrop_clicks)
 click_at $((x + 3)) $((y + 82))
