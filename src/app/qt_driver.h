@@ -13,13 +13,13 @@ namespace bw {
 
 class QtDriver final : public QObject, public RealTimeDispatcher {
     Q_OBJECT
-public:
+  public:
     QtDriver();
 
     // Where store errors are shown (the main window once it exists).
     void SetErrorParent(QWidget* parent) { errorParent_ = parent; }
 
-private:
+  private:
     Millis now() const override;
     void arm(std::optional<Millis> wait) override;
     void showStoreError(const char* message) override;

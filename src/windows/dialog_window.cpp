@@ -89,11 +89,17 @@ HWND DialogWindow::AddLink(const char* text, Rect place, const FontSpec& font, C
     return link;
 }
 
-void DialogWindow::AddPicture(HBITMAP picture, Rect place) { pictures_.push_back({picture, place}); }
+void DialogWindow::AddPicture(HBITMAP picture, Rect place) {
+    pictures_.push_back({picture, place});
+}
 
-void DialogWindow::AddRaisedFrame(Rect place) { frames_.push_back(place); }
+void DialogWindow::AddRaisedFrame(Rect place) {
+    frames_.push_back(place);
+}
 
-void DialogWindow::SetCursorOf(HWND control, LPCWSTR cursor) { cursors_[control] = cursor; }
+void DialogWindow::SetCursorOf(HWND control, LPCWSTR cursor) {
+    cursors_[control] = cursor;
+}
 
 void DialogWindow::paint() {
     PAINTSTRUCT ps;

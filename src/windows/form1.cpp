@@ -24,7 +24,9 @@ std::uint16_t keyCodeOf(WPARAM virtualKey) {
     }
 }
 
-RECT toRECT(const Rect& r) { return {r.left, r.top, r.left + r.width, r.top + r.height}; }
+RECT toRECT(const Rect& r) {
+    return {r.left, r.top, r.left + r.width, r.top + r.height};
+}
 
 void registerClass(WNDPROC proc) {
     static const bool registered = [proc] {
@@ -85,7 +87,7 @@ void Form1::addTooltips() {
     tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
                                nullptr, GetModuleHandleW(nullptr), nullptr);
-    const Control controls[] = {Control::Puls_Set,  Control::Puls_Time,  Control::Puls_GameA,
+    const Control controls[] = {Control::Puls_Set,   Control::Puls_Time, Control::Puls_GameA,
                                 Control::Puls_GameB, Control::Puls_Fire, Control::Puls_Fire2,
                                 Control::Puls_Left,  Control::Puls_Right};
     hints_.reserve(std::size(controls));
@@ -104,7 +106,9 @@ void Form1::addTooltips() {
 // The drag controls answer the hit test as a caption, so their moves arrive as the
 // non-client kind, which the tooltip does not watch: it is told of every move itself.
 void Form1::relayToTooltip(UINT message, POINT client) {
-    MSG msg{window_, message, 0, MAKELPARAM(client.x, client.y), static_cast<DWORD>(GetMessageTime()), {}};
+    MSG msg{
+        window_, message, 0, MAKELPARAM(client.x, client.y), static_cast<DWORD>(GetMessageTime()),
+        {}};
     SendMessageW(tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
 }
 
@@ -118,9 +122,13 @@ POINT Form1::clientOf(LPARAM screen) const {
     return p;
 }
 
-void Form1::SegmentChanged(Seg s) { invalidate(Info(s).rect); }
+void Form1::SegmentChanged(Seg s) {
+    invalidate(Info(s).rect);
+}
 
-void Form1::ButtonChanged(Button b) { invalidate(Info(b).rect); }
+void Form1::ButtonChanged(Button b) {
+    invalidate(Info(b).rect);
+}
 
 void Form1::invalidate(const Rect& r) {
     const RECT rect = toRECT(r);
@@ -279,8 +287,12 @@ LRESULT Form1::handle(UINT message, WPARAM w, LPARAM l) {
             relayToTooltip(WM_MOUSEMOVE, {GET_X_LPARAM(l), GET_Y_LPARAM(l)});
             return 0;
         case WM_LBUTTONDOWN: press(MouseButton::Left, {GET_X_LPARAM(l), GET_Y_LPARAM(l)}); return 0;
-        case WM_RBUTTONDOWN: press(MouseButton::Right, {GET_X_LPARAM(l), GET_Y_LPARAM(l)}); return 0;
-        case WM_MBUTTONDOWN: press(MouseButton::Middle, {GET_X_LPARAM(l), GET_Y_LPARAM(l)}); return 0;
+        case WM_RBUTTONDOWN:
+            press(MouseButton::Right, {GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+            return 0;
+        case WM_MBUTTONDOWN:
+            press(MouseButton::Middle, {GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+            return 0;
         case WM_LBUTTONUP: release(MouseButton::Left, w); return 0;
         case WM_RBUTTONUP: release(MouseButton::Right, w); break;  // on to WM_CONTEXTMENU
         case WM_MBUTTONUP: release(MouseButton::Middle, w); return 0;
@@ -320,9 +332,7 @@ LRESULT Form1::handle(UINT message, WPARAM w, LPARAM l) {
             FormClose();
             DestroyWindow(window_);
             return 0;
-        case WM_DESTROY:
-            PostQuitMessage(exitStatus_);
-            return 0;
+        case WM_DESTROY: PostQuitMessage(exitStatus_); return 0;
         default: break;
     }
     return DefWindowProcW(window_, message, w, l);

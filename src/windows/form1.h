@@ -64,7 +64,7 @@ class Form1 final : private PanelObserver {
     std::vector<std::wstring> hints_;
     HDC buffer_ = nullptr;  // the window's picture, repainted where it changed
     HBITMAP bufferBitmap_ = nullptr;
-    HDC source_ = nullptr;  // selects one picture at a time for drawing
+    HDC source_ = nullptr;            // selects one picture at a time for drawing
     std::optional<Control> pressed_;  // keeps the pointer's moves until release
     std::function<void(POINT)> openMenu_;
     std::function<void(WORD)> menuCommand_;

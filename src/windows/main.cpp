@@ -1,6 +1,7 @@
 // Brindlewick on Windows: the same core, launcher logic and settings as the other front
 // ends, in native windows driven from one message loop.
 #include <windows.h>
+// After windows.h, which they build on.
 #include <commctrl.h>
 #include <objbase.h>
 #include <shellapi.h>
@@ -13,12 +14,12 @@
 #include <variant>
 #include <vector>
 
-#include "startup/command_line.h"
-#include "startup/data_folder.h"
 #include "core/random.h"
 #include "core/wall_clock.h"
 #include "game/self_check.h"
 #include "launcher/application.h"
+#include "startup/command_line.h"
+#include "startup/data_folder.h"
 #include "windows/about_form.h"
 #include "windows/form1.h"
 #include "windows/pictures.h"
@@ -133,14 +134,14 @@ int run() {
         return 1;
     }
     auto program = std::make_unique<Program>(pictures);
-    // Shown out of view; its first activation brings up the launcher.
+    // Shown out of view, and so activated: its first activation brings up the launcher.
     HWND form1 = program->form1->Handle();
     ShowWindow(form1, SW_SHOW);
-    SetForegroundWindow(form1);
     HACCEL keys = program->splash->PM_Menu().Accelerators();
     // The menu's keys act while the main window has the keyboard.
-    const int status = program->driver.Run(
-        [form1, keys](MSG& msg) { return msg.hwnd == form1 && TranslateAcceleratorW(form1, keys, &msg); });
+    const int status = program->driver.Run([form1, keys](MSG& msg) {
+        return msg.hwnd == form1 && TranslateAcceleratorW(form1, keys, &msg);
+    });
     program.reset();
     CoUninitialize();
     return status;
@@ -150,4 +151,6 @@ int run() {
 
 }  // namespace bw
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return bw::run(); }
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    return bw::run();
+}

@@ -89,7 +89,8 @@ Bitmap decodeSegment(IWICImagingFactory* wic, const std::string& file, const Rec
     GetObjectW(bitmap.get(), sizeof(dib), &dib);
     auto* pixel = static_cast<std::uint32_t*>(dib.dsBm.bmBits);
     for (int i = 0; i < size.width * size.height; ++i) {
-        const std::uint32_t b = pixel[i] & 0xFF, g = (pixel[i] >> 8) & 0xFF, r = pixel[i] >> 16 & 0xFF;
+        const std::uint32_t b = pixel[i] & 0xFF, g = (pixel[i] >> 8) & 0xFF,
+                            r = pixel[i] >> 16 & 0xFF;
         const bool dark = (r * 11 + g * 16 + b * 5) / 32 < 128;
         pixel[i] = dark ? 0x000000 : 0xFFFFFF;
     }

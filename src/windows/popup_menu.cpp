@@ -10,7 +10,9 @@ namespace bw {
 namespace {
 
 // A row's command id: its place in the table, from 1 (0 is "nothing chosen").
-WORD idOf(std::size_t row) { return static_cast<WORD>(row + 1); }
+WORD idOf(std::size_t row) {
+    return static_cast<WORD>(row + 1);
+}
 
 WORD virtualKeyOf(MenuKey key) {
     switch (key) {
@@ -72,9 +74,9 @@ const MenuItem* PopupMenu::EnabledItem(WORD id) {
 WORD PopupMenu::Track(HWND owner, POINT at) const {
     // Without the owner in front, the menu would not close on a click elsewhere.
     SetForegroundWindow(owner);
-    const UINT chosen = static_cast<UINT>(TrackPopupMenu(
-        menu_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, 0,
-        owner, nullptr));
+    const UINT chosen = static_cast<UINT>(
+        TrackPopupMenu(menu_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x,
+                       at.y, 0, owner, nullptr));
     PostMessageW(owner, WM_NULL, 0, 0);
     return static_cast<WORD>(chosen);
 }

@@ -26,8 +26,8 @@ void shellOpen(HWND owner, const std::wstring& target) {
 // A single fixed border without any border icons: PLAY is the only way on.
 SplashForm::SplashForm(Handheld& handheld, WinDriver& driver, Form1& form1, AboutForm& about,
                        const Pictures& pictures)
-    : DialogWindow(kLauncherCaption, WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN, 0,
-                   {0, 0, 255, 348}, form1.Handle()),
+    : DialogWindow(kLauncherCaption, WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN, 0, {0, 0, 255, 348},
+                   form1.Handle()),
       driver_(driver),
       form1_(form1),
       about_(about),
@@ -47,8 +47,8 @@ SplashForm::SplashForm(Handheld& handheld, WinDriver& driver, Form1& form1, Abou
     for (const char* entry : kSoundEntries)
         SendMessageW(CB_Sound, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(entry).c_str()));
     SendMessageW(CB_Sound, CB_SETITEMHEIGHT, 0, 13);
-    Puls_Play = AddControl(L"BUTTON", Widen(kPlayCaption).c_str(), BS_PUSHBUTTON,
-                           {95, 313, 65, 25}, {L"MS Sans Serif", 11, true});
+    Puls_Play = AddControl(L"BUTTON", Widen(kPlayCaption).c_str(), BS_PUSHBUTTON, {95, 313, 65, 25},
+                           {L"MS Sans Serif", 11, true});
     SetCursorOf(Puls_Play, IDC_HAND);
     const Position centre = CentredPosition(ScreenSize(), {OuterSize().cx, OuterSize().cy});
     MoveTo(centre.left, centre.top);
@@ -82,7 +82,9 @@ void SplashForm::SelectSoundEntry(int index) {
     SendMessageW(CB_Sound, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
-void SplashForm::SetPlayEnabled(bool enabled) { EnableWindow(Puls_Play, enabled); }
+void SplashForm::SetPlayEnabled(bool enabled) {
+    EnableWindow(Puls_Play, enabled);
+}
 
 HWND SplashForm::windowOf(ShellWindow window) const {
     switch (window) {
@@ -100,7 +102,9 @@ void SplashForm::ShowWindow(ShellWindow window) {
     SetFocus(w);
 }
 
-void SplashForm::HideWindow(ShellWindow window) { ::ShowWindow(windowOf(window), SW_HIDE); }
+void SplashForm::HideWindow(ShellWindow window) {
+    ::ShowWindow(windowOf(window), SW_HIDE);
+}
 
 Extent SplashForm::ScreenSize() const {
     return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -122,7 +126,7 @@ void SplashForm::PlaceHandheld(Position topLeft) {
     RECT r;
     GetWindowRect(form1_.Handle(), &r);
     const UINT flags = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
-    SetWindowPos(form1_.Handle(), nullptr, r.left, topLeft.top, 0, 0, flags);  // top first,
+    SetWindowPos(form1_.Handle(), nullptr, r.left, topLeft.top, 0, 0, flags);        // top first,
     SetWindowPos(form1_.Handle(), nullptr, topLeft.left, topLeft.top, 0, 0, flags);  // then left
 }
 
@@ -145,7 +149,9 @@ void SplashForm::ShowError(const std::string& caption, const std::string& text,
     box(BoxOwner(), caption, text, MB_ICONERROR, closed);
 }
 
-void SplashForm::Beep() { MessageBeep(0); }
+void SplashForm::Beep() {
+    MessageBeep(0);
+}
 
 void SplashForm::OpenDocument(const std::string& fileName) {
     // A full path in the data folder: the shell resolves nothing against its own folders.
@@ -154,7 +160,9 @@ void SplashForm::OpenDocument(const std::string& fileName) {
     shellOpen(Handle(), (folder / Widen(fileName)).wstring());
 }
 
-void SplashForm::OpenLink(const std::string& url) { shellOpen(Handle(), Widen(url)); }
+void SplashForm::OpenLink(const std::string& url) {
+    shellOpen(Handle(), Widen(url));
+}
 
 void SplashForm::EndProgram(int status) {
     ending_ = true;

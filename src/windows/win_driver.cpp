@@ -76,9 +76,13 @@ void WinDriver::LeaveModalLoop() {
     Rearm();
 }
 
-WinDriver::ModalLoop::ModalLoop(WinDriver& driver) : driver_(driver) { driver_.EnterModalLoop(); }
+WinDriver::ModalLoop::ModalLoop(WinDriver& driver) : driver_(driver) {
+    driver_.EnterModalLoop();
+}
 
-WinDriver::ModalLoop::~ModalLoop() { driver_.LeaveModalLoop(); }
+WinDriver::ModalLoop::~ModalLoop() {
+    driver_.LeaveModalLoop();
+}
 
 LRESULT CALLBACK WinDriver::windowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     if (message == WM_TIMER && w == kModalTimer) {

@@ -1,7 +1,8 @@
 // The pictures and the window shape as the exe carries them, decoded by Windows' own WIC.
 #include <gtest/gtest.h>
-#include <objbase.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <objbase.h>
 
 #include <cstdint>
 #include <vector>
@@ -43,8 +44,10 @@ TEST_F(ThePictures, EachHasItsPlacesSize) {
     EXPECT_EQ(sizeOf(pictures->base.get()).cx, kWindowRect.width);
     EXPECT_EQ(sizeOf(pictures->base.get()).cy, kWindowRect.height);
     for (std::size_t i = 0; i < kButtonCount; ++i) {
-        EXPECT_EQ(sizeOf(pictures->buttons[i].get()).cx, kButtons[i].rect.width) << kButtons[i].name;
-        EXPECT_EQ(sizeOf(pictures->buttons[i].get()).cy, kButtons[i].rect.height) << kButtons[i].name;
+        EXPECT_EQ(sizeOf(pictures->buttons[i].get()).cx, kButtons[i].rect.width)
+            << kButtons[i].name;
+        EXPECT_EQ(sizeOf(pictures->buttons[i].get()).cy, kButtons[i].rect.height)
+            << kButtons[i].name;
     }
     EXPECT_EQ(sizeOf(pictures->piccina.get()).cx, 200);
     EXPECT_EQ(sizeOf(pictures->foto.get()).cy, 84);
@@ -94,8 +97,8 @@ TEST(WindowShape, LeavesTheCornersAndSlotsOut) {
     const struct {
         int x, y;
         bool inside;
-    } points[] = {{2, 2, false},  {537, 356, false}, {3, 82, false}, {536, 82, false},
-                  {3, 60, true},  {270, 0, true},    {100, 300, true}, {539, 200, true}};
+    } points[] = {{2, 2, false}, {537, 356, false}, {3, 82, false},   {536, 82, false},
+                  {3, 60, true}, {270, 0, true},    {100, 300, true}, {539, 200, true}};
     for (const auto& p : points)
         EXPECT_EQ(PtInRegion(shape.get(), p.x, p.y) != 0, p.inside) << p.x << ", " << p.y;
 }

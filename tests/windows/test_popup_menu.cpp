@@ -24,11 +24,16 @@ TEST(PopupMenu, ShowsEveryRowOfTheTableInItsOrder) {
         const wchar_t* caption;  // null: a separator
         bool greyed;
     } expected[] = {
-        {L"About...\tF1", false},  {nullptr, false},
-        {L"View 'Readme.txt'\tF2", false}, {L"View 'Whatsnew.txt'\tF3", true},
-        {nullptr, false},          {L"Open 'Manual.exe'\tF4", true},
-        {nullptr, false},          {L"Reset Hiscores", false},
-        {nullptr, false},          {L"E&xit\tEsc", false},
+        {L"About...\tF1", false},
+        {nullptr, false},
+        {L"View 'Readme.txt'\tF2", false},
+        {L"View 'Whatsnew.txt'\tF3", true},
+        {nullptr, false},
+        {L"Open 'Manual.exe'\tF4", true},
+        {nullptr, false},
+        {L"Reset Hiscores", false},
+        {nullptr, false},
+        {L"E&xit\tEsc", false},
     };
     for (UINT i = 0; i < kMenu.size(); ++i) {
         const UINT state = GetMenuState(menu.Handle(), i, MF_BYPOSITION);
