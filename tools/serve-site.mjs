@@ -1,6 +1,8 @@
 // Serves a static folder on 127.0.0.1, compressed as a real host would serve it (gzip when
 // the browser asks for it). `node tools/serve-site.mjs FOLDER [PORT]` prints the address;
-// port 0 (the default) takes a free one. Tests and the bench import serveSite().
+// port 0 (the default) takes a free one. Tests and the bench import serveSite(); its
+// `cacheControl` is the header every answer carries (a host that lets browsers keep files
+// for an hour, say).
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -16,7 +18,7 @@ const TYPES = {
 };
 const COMPRESSED = new Set(['.jpg', '.png']);  // gain nothing from gzip
 
-export function serveSite(folder, port = 0) {
+export function serveSite(folder, port = 0, { cacheControl = 'no-cache' } = {}) {
   const root = resolve(folder);
   const server = createServer(async (req, res) => {
     try {
@@ -33,12 +35,12 @@ export function serveSite(folder, port = 0) {
       // A browser revalidating what it has gets no body again, as from any static host.
       const inm = req.headers['if-none-match'];
       if (inm ? inm === tag : req.headers['if-modified-since'] === modified) {
-        res.writeHead(304, { ETag: tag, 'Last-Modified': modified, 'Cache-Control': 'no-cache' });
+        res.writeHead(304, { ETag: tag, 'Last-Modified': modified, 'Cache-Control': cacheControl });
         res.end();
         return;
       }
       let body = await readFile(file);
-      const headers = { 'Content-Type': TYPES[ext] || 'application/octet-stream', 'Cache-Control': 'no-cache',
+      const headers = { 'Content-Type': TYPES[ext] || 'application/octet-stream', 'Cache-Control': cacheControl,
                         ETag: tag, 'Last-Modified': modified };
       if (!COMPRESSED.has(ext) && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
         body = gzipSync(body, { level: 9 });

@@ -292,23 +292,28 @@ void AppendLine(std::string& out, std::string_view raw) {
 }  // namespace
 
 std::string SetRegValue(std::string_view fileText, std::string_view key, std::string_view name,
-                        std::string_view text) {
+                        std::string_view text, std::string_view lineEnd) {
     const EditPlan plan = PlanEdit(fileText, key, name);
     const std::string valueLine = ValueLine(name, text);
     std::string out;
-    out.reserve(fileText.size() + kHeader.size() + key.size() + valueLine.size() + 8);
+    out.reserve(fileText.size() + kHeader.size() + key.size() + valueLine.size() + 16);
+    // A kept line ends in its own '\n' (any '\r' before it is part of the line).
+    const auto writeLine = [&out, lineEnd](std::string_view line) {
+        out += line;
+        out += lineEnd;
+    };
     if (!plan.header) {
-        AppendLine(out, kHeader);
-        AppendLine(out, "");
+        writeLine(kHeader);
+        writeLine("");
     }
     // A new value: at the end of the key's first section, or in a new section at the end.
     // A line left open by a trailing backslash would swallow the next one; a blank line
     // closes it.
     const std::size_t insertAt = plan.sectionEnd.value_or(plan.lines);
     const auto insert = [&] {
-        if (plan.sectionEnd ? plan.sectionEndContinues : !plan.lastBlank) AppendLine(out, "");
-        if (!plan.sectionEnd) AppendLine(out, KeyLine(key));
-        AppendLine(out, valueLine);
+        if (plan.sectionEnd ? plan.sectionEndContinues : !plan.lastBlank) writeLine("");
+        if (!plan.sectionEnd) writeLine(KeyLine(key));
+        writeLine(valueLine);
     };
     ValueMatch match(key, name);
     bool replaced = false;
@@ -319,7 +324,7 @@ std::string SetRegValue(std::string_view fileText, std::string_view key, std::st
         if (!match(l)) {
             AppendLine(out, l.raw);
         } else if (!replaced) {  // later lines of the name are dropped
-            AppendLine(out, valueLine);
+            writeLine(valueLine);
             replaced = true;
         }
     });
@@ -328,6 +333,8 @@ std::string SetRegValue(std::string_view fileText, std::string_view key, std::st
 }
 
 bool ParseStoredInteger(std::string_view text, int& out) {
+    // The original's conversion (the toolkit's Val) passed over leading spaces and nothing
+    // else: a value that began with a tab read as the default there, and so it does here.
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -346,15 +353,154 @@ bool ParseStoredInteger(std::string_view text, int& out) {
     return true;
 }
 
+namespace {
 
-int ReadRegInteger(std::string_view text, std::string_view key, const std::string& name,
-                   int defaultValue) {
-    const std::optional<RegLine> found = FindRegValueIn(text, key, name);
-    if (!found) return defaultValue;
-    if (found->kind == RegLine::Kind::TypedValue)
-        throw StoreError("Invalid data type for '" + name + "'");
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsHighSurrogate(char32_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char32_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+
+// UTF-8's scheme for any code point, a lone surrogate's unit included.
+void AppendUtf8(std::string& out, char32_t c) {
+    const auto byte = [&out](char32_t b) { out += static_cast<char>(b); };
+    if (c < 0x80) {
+        byte(c);
+    } else if (c < 0x800) {
+        byte(0xC0 | c >> 6);
+        byte(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        byte(0xE0 | c >> 12);
+        byte(0x80 | (c >> 6 & 0x3F));
+        byte(0x80 | (c & 0x3F));
+    } else {
+        byte(0xF0 | c >> 18);
+        byte(0x80 | (c >> 12 & 0x3F));
+        byte(0x80 | (c >> 6 & 0x3F));
+        byte(0x80 | (c & 0x3F));
+    }
+}
+
+std::string Utf16LeToUtf8(std::string_view bytes) {
+    const auto unit = [bytes](std::size_t i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(bytes[i]) |
+                                     static_cast<unsigned char>(bytes[i + 1]) << 8);
+    };
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    std::size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        const char32_t u = unit(i);
+        if (IsHighSurrogate(u) && i + 3 < bytes.size() && IsLowSurrogate(unit(i + 2))) {
+            AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00));
+            i += 2;
+        } else {
+            AppendUtf8(out, u);
+        }
+    }
+    if (i < bytes.size()) AppendUtf8(out, kReplacement);
+    return out;
+}
+
+// The code point that starts `text`, and how many bytes it takes; a byte that starts none
+// (a stray continuation, a cut or overlong sequence) is U+FFFD of one byte. Three-byte
+// surrogates pass, as Utf16LeToUtf8 makes them.
+std::pair<char32_t, std::size_t> TakeUtf8(std::string_view text) {
+    const auto at = [text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = at(0);
+    if (lead < 0x80) return {lead, 1};
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || length > text.size()) return {kReplacement, 1};
+    char32_t c = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((at(k) & 0xC0) != 0x80) return {kReplacement, 1};
+        c = c << 6 | (at(k) & 0x3F);
+    }
+    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[length] || c > 0x10FFFF) return {kReplacement, 1};
+    return {c, length};
+}
+
+std::string Utf8ToUtf16Le(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2 + kUtf16LeMark.size());
+    out += kUtf16LeMark;
+    const auto append = [&out](char32_t u) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>(u >> 8);
+    };
+    while (!text.empty()) {
+        const auto [c, length] = TakeUtf8(text);
+        text.remove_prefix(length);
+        if (c < 0x10000) {
+            append(c);
+        } else {
+            append(0xD800 + ((c - 0x10000) >> 10));
+            append(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+RegFileText::RegFileText(std::string_view bytes) {
+    if (bytes.starts_with(kUtf16LeMark)) {
+        encoding_ = RegEncoding::Utf16Le;
+        decoded_ = Utf16LeToUtf8(bytes.substr(kUtf16LeMark.size()));
+    } else if (bytes.starts_with(kUtf8Mark)) {
+        encoding_ = RegEncoding::Utf8WithBom;
+        utf8_ = bytes.substr(kUtf8Mark.size());
+    } else {
+        utf8_ = bytes;
+    }
+}
+
+std::string_view RegFileText::Text() const {
+    return encoding_ == RegEncoding::Utf16Le ? std::string_view(decoded_) : utf8_;
+}
+
+std::string EncodeRegText(std::string_view text, RegEncoding encoding) {
+    switch (encoding) {
+        case RegEncoding::Utf8: break;
+        case RegEncoding::Utf8WithBom: return std::string(kUtf8Mark).append(text);
+        case RegEncoding::Utf16Le: return Utf8ToUtf16Le(text);
+    }
+    return std::string(text);
+}
+
+std::string SetRegFileValue(std::string_view file, std::string_view key, std::string_view name,
+                            std::string_view text) {
+    const RegFileText decoded(file);
+    const RegEncoding encoding = decoded.Encoding();
+    std::string edited = SetRegValue(decoded.Text(), key, name, text,
+                                     encoding == RegEncoding::Utf16Le ? "\r\n" : "\n");
+    // Most files are this program's own: no second copy of a big one.
+    if (encoding == RegEncoding::Utf8) return edited;
+    return EncodeRegText(edited, encoding);
+}
+
+int StoredIntegerOf(StoredType type, std::string_view text, const std::string& name,
+                    int defaultValue) {
+    if (type != StoredType::String) throw StoreError("Invalid data type for '" + name + "'");
     int value = 0;
-    return ParseStoredInteger(found->text, value) ? value : defaultValue;
+    return ParseStoredInteger(text.substr(0, text.find('\0')), value) ? value : defaultValue;
+}
+
+int ReadRegInteger(std::string_view file, std::string_view key, const std::string& name,
+                   int defaultValue) {
+    const RegFileText decoded(file);
+    const std::optional<RegLine> found = FindRegValueIn(decoded.Text(), key, name);
+    if (!found) return defaultValue;
+    const StoredType type =
+        found->kind == RegLine::Kind::TypedValue ? StoredType::Other : StoredType::String;
+    return StoredIntegerOf(type, found->text, name, defaultValue);
 }
 
 std::string RegKeyOf(std::string_view keyPath, std::string_view section) {
@@ -380,7 +526,8 @@ int TextSettingsStore::ReadInteger(const std::string& section, const std::string
 void TextSettingsStore::WriteInteger(const std::string& section, const std::string& name,
                                      int value) {
     if (!opened_) return;  // no key to write into, and nothing to report
-    std::string updated = SetRegValue(text_, RegKeyOf(keyPath_, section), name, std::to_string(value));
+    std::string updated =
+        SetRegFileValue(text_, RegKeyOf(keyPath_, section), name, std::to_string(value));
     // Kept only once it is stored, so what is read never runs ahead of what was kept.
     if (persist_) persist_(updated);
     text_ = std::move(updated);

@@ -23,6 +23,7 @@
 #include "windows/about_form.h"
 #include "windows/form1.h"
 #include "windows/pictures.h"
+#include "windows/registry_store.h"
 #include "windows/splash_form.h"
 #include "windows/stand_ins.h"
 #include "windows/text.h"

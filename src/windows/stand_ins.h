@@ -1,24 +1,9 @@
 #pragma once
-// Stand-ins until the registry store and the sound library of their own branches land: the
-// store keeps REG_SZ decimal values under the current user; the sound library loads and
-// plays nothing, and only finds out whether each sample's file is there.
-#include <windows.h>
-
-#include "core/settings_store.h"
+// A stand-in until the sound library of its own branch lands: it loads and plays nothing,
+// and only finds out whether each sample's file is there.
 #include "core/sound_library.h"
 
 namespace bw {
-
-class RegistrySettingsStore final : public SettingsStore {
-  public:
-    ~RegistrySettingsStore() override;
-    void Open(const std::string& keyPath) override;
-    int ReadInteger(const std::string& section, const std::string& name, int defaultValue) override;
-    void WriteInteger(const std::string& section, const std::string& name, int value) override;
-
-  private:
-    HKEY key_ = nullptr;
-};
 
 class WaveSoundLibrary final : public SoundLibrary {
   public:

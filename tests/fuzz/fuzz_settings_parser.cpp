@@ -1,8 +1,10 @@
-// Drives the settings file's parser and rewriter with arbitrary file contents. Besides the
-// sanitizers it checks what the store promises: lines come back exactly as they were, a
-// write reads back, and it changes no other value.
+// Drives the settings file's parser and rewriter with arbitrary file contents, taken as
+// they come and again as UTF-16LE after a byte-order mark (a file from regedit). Besides
+// the sanitizers it checks what the store promises: lines come back exactly as they were,
+// a write reads back, keeps the file's encoding and changes no other value.
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,27 @@ std::string Join(const std::vector<bw::RegLine>& lines) {
 bool SameValue(const bw::RegLine* a, const bw::RegLine* b) {
     if (!a || !b) return a == b;
     return a->kind == b->kind && a->text == b->text;
+}
+
+// The file-level functions over any bytes: a write reads back in the file's own encoding,
+// a UTF-16 file's whole units survive decoding, and no other value changes.
+void CheckFile(std::string_view file) {
+    const bw::RegFileText before(file);
+    const bool utf16 = before.Encoding() == bw::RegEncoding::Utf16Le;
+    if (utf16 && file.size() % 2 == 0)
+        Check(bw::EncodeRegText(before.Text(), bw::RegEncoding::Utf16Le) == file);
+    const std::string written = bw::SetRegFileValue(file, kKey, kWritten, "-1234");
+    const bw::RegFileText after(written);
+    Check(after.Encoding() == before.Encoding());
+    Check(after.Text() ==
+          bw::SetRegValue(before.Text(), kKey, kWritten, "-1234", utf16 ? "\r\n" : "\n"));
+    Check(bw::ReadRegInteger(written, kKey, "hiscorea", 0) == -1234);
+    for (std::string_view name : kOthers) {
+        const auto was = bw::FindRegValueIn(before.Text(), kKey, name);
+        const auto is = bw::FindRegValueIn(after.Text(), kKey, name);
+        Check(SameValue(was ? &*was : nullptr, is ? &*is : nullptr));
+    }
+    Check(bw::SetRegFileValue(written, kKey, kWritten, "-1234") == written);
 }
 
 }  // namespace
@@ -56,5 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(SameValue(bw::FindRegValue(lines, kOtherKey, kWritten),
                     bw::FindRegValue(after, kOtherKey, kWritten)));
     Check(bw::SetRegValue(rewritten, kKey, kWritten, "-1234") == rewritten);
+
+    CheckFile(text);
+    CheckFile("\xFF\xFE" + std::string(text));
     return 0;
 }

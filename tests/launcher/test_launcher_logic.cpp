@@ -1,6 +1,6 @@
 // The launcher's and the menu's logic against a front end that records what it is asked,
 // with the real core, the real settings file in a temporary folder and the real sound layer
-// (SDL's dummy driver): no toolkit and no display.
+// (SDL's dummy driver), its output choice noted: no toolkit and no display.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,8 +13,11 @@
 #include "launcher/application.h"
 #include "launcher/launcher.h"
 #include "launcher/texts.h"
-#include "support/core_rig.h"
+#include "shell/file_settings_store.h"
+#include "shell/sdl_sound_library.h"
+#include "support/fakes.h"
 #include "support/sound_folder.h"
+#include "support/temp_dir.h"
 
 namespace bw {
 namespace {
@@ -98,6 +101,45 @@ class RecordingStore final : public SettingsStore {
     Log& log_;
 };
 
+// Notes the output each sound set-up chooses in the same log, then hands every call to the
+// real sound layer.
+class RecordingSound final : public SoundLibrary {
+  public:
+    RecordingSound(SoundLibrary& sound, Log& log) : sound_(sound), log_(log) {}
+    bool FSOUND_Init(int mixrate, int channels, unsigned flags) override {
+        return sound_.FSOUND_Init(mixrate, channels, flags);
+    }
+    bool FSOUND_SetOutput(int output) override {
+        log_.push_back("output " + std::to_string(output));
+        return sound_.FSOUND_SetOutput(output);
+    }
+    Sample FSOUND_Sample_Load(int index, const char* name, unsigned mode, int length) override {
+        return sound_.FSOUND_Sample_Load(index, name, mode, length);
+    }
+    int FSOUND_PlaySound(int channel, Sample sample) override {
+        return sound_.FSOUND_PlaySound(channel, sample);
+    }
+    void FSOUND_Sample_Free(Sample sample) override { sound_.FSOUND_Sample_Free(sample); }
+    void FSOUND_Close() override { sound_.FSOUND_Close(); }
+
+  private:
+    SoundLibrary& sound_;
+    Log& log_;
+};
+
+// The core over the real settings file and the real sound layer, its sound noted.
+struct LoggedCore {
+    explicit LoggedCore(Log& log) : sound(sdl, log) {}
+    test::TempDir dir;
+    VirtualScheduler sched;
+    test::ScriptedRandom random;
+    test::SetWallClock clock{&sched};
+    SdlSoundLibrary sdl;
+    RecordingSound sound;
+    FileSettingsStore store{dir.path() / "Quillmoss" / "Brindlewick.reg"};
+    Handheld h{{sched, random, clock, sound, store}};
+};
+
 // The program's handler boundary: timers brought up to the front end's clock first, a store
 // error noted as the box that would show it.
 class GuardedDispatcher final : public Dispatcher {
@@ -124,10 +166,10 @@ struct Settings {
 };
 
 struct Rig {
-    test::CoreRig core;
+    Log log;
+    LoggedCore core{log};
     test::TempDir work;
     std::unique_ptr<test::WorkingFolder> cwd;
-    Log log;
     RecordingStore store{core.store, log};
     RecordingFrontEnd front{log};
     GuardedDispatcher dispatcher{core.sched, log};
@@ -177,6 +219,7 @@ TEST(LauncherStart, TheStoredModeChoosesTheEntryAndPlayIsOnOnlyWithAChoice) {
         {"DirectSound", "\"1\"", {"select 1"}, true},
         {"(no sound)", "\"2\"", {"select 2"}, true},
         {"no usable choice", "\"-1\"", {"select -1", "play off"}, false},
+        {"one past the list", "\"3\"", {"select -1", "play off"}, false},
         {"out of the list", "\"7\"", {"select -1", "play off"}, false},
         {"not a number", "\"x\"", {"select -1", "play off"}, false},
         // The error ends the creation there: nothing chosen, PLAY left on.
@@ -200,8 +243,9 @@ TEST(LauncherStart, AChoiceOfTheUserEnablesPlay) {
     EXPECT_EQ(rig.launcher->SoundText(), "DirectSound");
 }
 
-// PLAY for every choice, on a first run and a later one: the requests and store writes in
-// their order, what sound was set up, and when the start-up timer starts.
+// PLAY for every choice, on a first run and a later one: the requests, store writes and the
+// sound output chosen (Windows MM 1, DirectSound 2), in their order, what sound was set up,
+// and when the start-up timer starts.
 TEST(LauncherPlay, EachChoiceOnAFirstAndALaterRun) {
     struct Case {
         const char* what;
@@ -217,12 +261,14 @@ TEST(LauncherPlay, EachChoiceOnAFirstAndALaterRun) {
     };
     const Log notice = {"write FirstRun=1", "beep", kNotice};
     const Case cases[] = {
-        {"Windows MM, later run", 0, false, then({"write SoundMode=0"}, shown), true},
-        {"DirectSound, later run", 1, false, then({"write SoundMode=1"}, shown), true},
+        {"Windows MM, later run", 0, false, then({"write SoundMode=0", "output 1"}, shown), true},
+        {"DirectSound, later run", 1, false, then({"write SoundMode=1", "output 2"}, shown), true},
         {"(no sound), later run", 2, false, then({"write SoundMode=2"}, shown), false},
         {"no choice, later run", -1, false, then({"play off"}, shown), false},
-        {"Windows MM, first run", 0, true, then(then({"write SoundMode=0"}, shown), notice), true},
-        {"DirectSound, first run", 1, true, then(then({"write SoundMode=1"}, shown), notice), true},
+        {"Windows MM, first run", 0, true,
+         then(then({"write SoundMode=0", "output 1"}, shown), notice), true},
+        {"DirectSound, first run", 1, true,
+         then(then({"write SoundMode=1", "output 2"}, shown), notice), true},
         {"(no sound), first run", 2, true, then(then({"write SoundMode=2"}, shown), notice), false},
         {"no choice, first run", -1, true, then(then({"play off"}, shown), notice), false},
     };
@@ -263,13 +309,44 @@ TEST(LauncherPlay, AFailedSoundSetUpShowsTheErrorThenForgetsTheModeAndEnds) {
         rig.launcher->CB_SoundChange(choice);
         rig.take();
         rig.play();
-        EXPECT_EQ(rig.take(), (Log{"write SoundMode=" + std::to_string(choice), kError}));
+        EXPECT_EQ(rig.take(), (Log{"write SoundMode=" + std::to_string(choice),
+                                   "output " + std::to_string(choice + 1), kError}));
         EXPECT_EQ(rig.stored("SoundMode"), choice) << "-1 only once the box is closed";
         rig.front.closeBox();
         EXPECT_EQ(rig.take(), (Log{"write SoundMode=-1", "end 1"}));
         EXPECT_EQ(rig.stored("SoundMode"), -1);
         EXPECT_EQ(rig.stored("FirstRun"), -99) << "no notice, no marker";
         EXPECT_FALSE(rig.core.h.TimerStartUp.Enabled());
+    }
+}
+
+// A second PLAY (a page may queue clicks; a box leaves the launcher under it) does nothing:
+// one set-up, one write of the mode, and the start-up timer still waits for the notice.
+TEST(LauncherPlay, HappensOnceWhateverIsClickedMeanwhile) {
+    struct Case {
+        const char* what;
+        bool soundFolder;
+        Log first;  // the first click's requests
+    };
+    const Case cases[] = {
+        {"under the first-run notice",
+         true,
+         {"write SoundMode=0", "output 1", "hide Launcher", "place 242,205", "show Handheld",
+          "write FirstRun=1", "beep", kNotice}},
+        {"under the sound-folder box", false, {"write SoundMode=0", "output 1", kError}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig({.soundFolder = c.soundFolder});
+        rig.launcher->CB_SoundChange(0);
+        rig.take();
+        rig.play();
+        const Sample start = rig.core.h.st.SampleStart;
+        rig.play();
+        EXPECT_EQ(rig.take(), c.first);
+        EXPECT_EQ(rig.core.h.st.SampleStart, start) << "the samples are loaded once";
+        EXPECT_FALSE(rig.core.h.TimerStartUp.Enabled());
+        EXPECT_EQ(rig.front.open.size(), 1u);
     }
 }
 
@@ -358,8 +435,8 @@ TEST(Launcher, LinksAndAClosedLauncher) {
         Log requests;
     };
     const Case cases[] = {
-        {"web link", &Launcher::La_HttpClick, {std::string("link ") + kWebSite}},
-        {"mail link", &Launcher::La_EmailClick, {std::string("link ") + kMailLink}},
+        {"web link", &Launcher::La_HttpClick, {"link http://www.brindlewick.example/"}},
+        {"mail link", &Launcher::La_EmailClick, {"link mailto:author@brindlewick.example"}},
         {"the launcher closed", &Launcher::LauncherClosed, {"end 0"}},
     };
     for (const Case& c : cases) {

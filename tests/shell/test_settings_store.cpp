@@ -16,6 +16,7 @@
 
 #include "shell/file_settings_store.h"
 #include "store/reg_text.h"
+#include "support/regedit_file.h"
 #include "support/temp_dir.h"
 
 namespace bw {
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"negative", k + "\"SoundMode\"=\"-1\"\n", "SoundMode", -1},
         ReadCase{"plus sign", k + "\"SoundMode\"=\"+2\"\n", "SoundMode", 2},
         ReadCase{"leading zeros", k + "\"SoundMode\"=\"007\"\n", "SoundMode", 7},
-        ReadCase{"leading blanks", k + "\"SoundMode\"=\"  5\"\n", "SoundMode", 5},
+        ReadCase{"leading spaces", k + "\"SoundMode\"=\"  5\"\n", "SoundMode", 5},
         ReadCase{"trailing blank", k + "\"SoundMode\"=\"5 \"\n", "SoundMode", 42},
         ReadCase{"empty text", k + "\"SoundMode\"=\"\"\n", "SoundMode", 42},
         ReadCase{"letters", k + "\"SoundMode\"=\"two\"\n", "SoundMode", 42},
@@ -109,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "[HKEY_CURRENT_USER\\Software\\Quillmoss\\Brindlewick]\r\n"
                  "\"SoundMode\"=\"1\"\r\n",
                  "SoundMode", 1},
+        ReadCase{"string as hex", k + "\"SoundMode\"=hex(1):32,00,00,00\n", "SoundMode", 2},
         ReadCase{"expandable string", k + "\"SoundMode\"=hex(2):31,00,00,00\n", "SoundMode", 1},
         ReadCase{"dword", k + "\"SoundMode\"=dword:00000002\n", "SoundMode", std::nullopt},
         ReadCase{"dword, name in another case", k + "\"HISCOREB\"=dword:00000002\n", "HiscoreB",
@@ -193,6 +195,42 @@ TEST_F(StoreTest, NewValueAfterAnOpenContinuationStaysItsOwnLine) {
     store.WriteInteger("", "FirstRun", 1);
     EXPECT_EQ(store.ReadInteger("", "FirstRun", 0), 1);
     EXPECT_THROW(store.ReadInteger("", "Blob", 0), StoreError);
+}
+
+// Settings a user brings from Windows, exported by regedit: they read, and a write leaves
+// a file that regedit imports again (its mark, UTF-16LE, CRLF), every other line as it was.
+TEST_F(StoreTest, AFileExportedByRegeditReadsAndStaysOneItImports) {
+    const std::u16string head(test::kRegeditHead);
+    const std::u16string keptLines =
+        u"\"HiScoreA\"=hex(1):31,00,32,00,30,00,00,00\r\n"
+        u"\"FirstRun\"=dword:00000001\r\n";
+    WriteText(file, test::RegeditFile(head + u"\"SoundMode\"=\"1\"\r\n" + keptLines + u"\r\n"));
+    EXPECT_EQ(store.ReadInteger("", "SoundMode", -1), 1);
+    EXPECT_EQ(store.ReadInteger("", "HiscoreA", -1), 120);
+    EXPECT_THROW(store.ReadInteger("", "FirstRun", 0), StoreError);
+
+    store.WriteInteger("", "SoundMode", 2);
+    store.WriteInteger("", "HiScoreB", 3400);
+    EXPECT_EQ(ReadText(file), test::RegeditFile(head + u"\"SoundMode\"=\"2\"\r\n" + keptLines +
+                                                u"\"HiScoreB\"=\"3400\"\r\n\r\n"));
+    FileSettingsStore next(file);
+    next.Open(kKeyPath);
+    EXPECT_EQ(next.ReadInteger("", "HiscoreB", 0), 3400);
+    EXPECT_EQ(next.ReadInteger("", "SoundMode", -1), 2);
+}
+
+// A huge file from Windows reads its last value and takes a write that changes only it.
+TEST_F(StoreTest, AHugeFileFromWindowsReadsAndTakesAWrite) {
+    std::u16string text(test::kRegeditHead);
+    text += u"\"HiScoreA\"=\"70\"\r\n";
+    const std::u16string junk = u"; a line of nothing in particular, 60 bytes long......\r\n";
+    for (int i = 0; i < (1 << 17); ++i) text += junk;
+    const std::u16string last = u"\"SoundMode\"=\"1\"\r\n";
+    WriteText(file, test::RegeditFile(text + last));
+    EXPECT_EQ(store.ReadInteger("", "SoundMode", -1), 1);
+    EXPECT_EQ(store.ReadInteger("", "HiScoreA", -1), 70);
+    store.WriteInteger("", "SoundMode", 0);
+    EXPECT_EQ(ReadText(file), test::RegeditFile(text + u"\"SoundMode\"=\"0\"\r\n"));
 }
 
 long StatusKb(const char* field) {

@@ -5,7 +5,7 @@
 // Run through tests/web/run.sh (BW_SITE, BW_NODE_MODULES).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { cpSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL, fileURLToPath } from 'node:url';
@@ -49,6 +49,12 @@ async function open({ dpr = 1, touch = false, width = 1000, height = 700, contex
     AudioBufferSourceNode.prototype.start = function (...a) {
       window.bwStarted.push(this.buffer ? this.buffer.length : -1);
       return start.apply(this, a);
+    };
+    // Every AudioContext the page makes, to see what state its end leaves them in.
+    window.bwContexts = [];
+    const Real = window.AudioContext;
+    window.AudioContext = class extends Real {
+      constructor(...a) { super(...a); window.bwContexts.push(this); }
     };
   });
   const page = await ctx.newPage();
@@ -183,8 +189,8 @@ test('the launcher: texts, the sound list, PLAY disabled without a choice, real 
                    ['Windows MM', 'DirectSound', '(no sound)']);
   assert.equal(await page.$eval('#CB_Sound', (s) => s.selectedIndex), -1);
   assert.equal(await page.isDisabled('#Puls_Play'), true);
-  assert.match(await page.getAttribute('#La_Http', 'href'), /^http/);
-  assert.match(await page.getAttribute('#La_Email', 'href'), /^mailto:/);
+  assert.equal(await page.getAttribute('#La_Http', 'href'), 'http://www.brindlewick.example/');
+  assert.equal(await page.getAttribute('#La_Email', 'href'), 'mailto:author@brindlewick.example');
   // The launcher's picture is the one of the site, fully loaded.
   assert.equal(await page.$eval('#Im_Piccina', (i) => i.complete && i.naturalWidth), 200);
   // The program has rehearsed PLAY on a page of its own: nothing of it reached this one.
@@ -221,6 +227,15 @@ test('PLAY at a device pixel ratio of 2: the notice once, the fully lit display 
   // Centred in the viewport.
   const box = await page.locator('#Form1').boundingBox();
   assert.deepEqual([box.x, box.y], [(1200 - 1080) / 2, (800 - 716) / 2]);
+  // And again after each resize: at the same scale, and at a smaller one (3: 810 x 537).
+  for (const [width, height, w, h] of [[1300, 900, 1080, 716], [1000, 700, 810, 537]]) {
+    await page.setViewportSize({ width, height });
+    const want = [(width - w) / 2, (height - h) / 2];
+    await waitFor(async () => {
+      const b = await page.locator('#Form1').boundingBox();
+      return b.width === w && b.x === want[0] && b.y === want[1];
+    }, 2000, `the handheld centred in ${width} x ${height}`);
+  }
   assert.equal(await stored(page, 'SoundMode'), 0);
   assert.equal(await stored(page, 'FirstRun'), 1);
 
@@ -319,6 +334,13 @@ test('Game B with sound: the cat moved by the keys, a ball thrown, every sound c
   assert.equal(started.length, calls, 'each play call started one buffer source');
   assert.ok(calls >= 3);
   assert.ok(started.includes(WAV_FRAMES.Enemy), 'the enemy sound');
+  // Esc ends the program: its five sounds are freed and the audio context stops.
+  const audio = () => page.evaluate(() => [window.bwPage.sound.buffers.size, window.bwContexts.map((c) => c.state)]);
+  assert.deepEqual(await audio(), [5, ['running']]);
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('#ended:not([hidden])');
+  await waitFor(async () => (await audio())[1][0] === 'suspended', 2000, 'the audio context suspended');
+  assert.deepEqual(await audio(), [0, ['suspended']]);
   assert.deepEqual(page.bwErrors, []);
   await ctx.close();
 });
@@ -352,7 +374,10 @@ test('touch: taps start Game B, the Move and Throw keys play, a long press opens
 test('a stored record shows at the game start; Reset Hiscores from the menu is kept; Esc ends, Start again returns', async () => {
   const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
   await context.addInitScript(({ key, text }) => {
-    if (!sessionStorage.getItem('seeded')) { localStorage.setItem(key, text); sessionStorage.setItem('seeded', '1'); }
+    // Once, in the page's tab (not in the readme's that F2 opens).
+    if (location.pathname !== '/' || sessionStorage.getItem('seeded')) return;
+    localStorage.setItem(key, text);
+    sessionStorage.setItem('seeded', '1');
   }, { key: STORAGE_KEY, text: regText({ SoundMode: 2, FirstRun: 1, HiScoreA: 0, HiScoreB: 120 }) });
   const { page } = await open({ context });
   assert.equal(await page.$eval('#CB_Sound', (s) => s.selectedIndex), 2);
@@ -375,9 +400,22 @@ test('a stored record shows at the game start; Reset Hiscores from the menu is k
   assert.equal(await stored(page, 'HiScoreB'), 0);
   assert.equal(await stored(page, 'HiScoreA'), 0);
 
-  // F3 stays disabled; Esc is Exit.
+  // F3 and F4 are disabled: they open nothing. F2 held down opens the readme once, however
+  // often the key repeats. Esc is Exit.
+  const opened = [];
+  context.on('page', (p) => opened.push(p));
   await page.keyboard.press('F3');
+  await page.keyboard.press('F4');
+  await page.waitForTimeout(500);
+  assert.equal(opened.length, 0, 'no page from F3 or F4');
   assert.equal(await page.isHidden('#ended'), true);
+  for (let i = 0; i < 4; ++i) await page.keyboard.down('F2');  // the later ones repeat
+  await page.keyboard.up('F2');
+  await waitFor(() => opened.length > 0, 5000, 'the readme');
+  await page.waitForTimeout(500);
+  assert.deepEqual(opened.map((p) => new URL(p.url()).pathname), ['/readme.txt']);
+  await opened[0].close();
+  await page.bringToFront();
   await page.keyboard.press('Escape');
   await page.waitForSelector('#ended:not([hidden])');
   assert.equal(await page.isHidden('#Form1'), true);
@@ -392,10 +430,150 @@ test('a stored record shows at the game start; Reset Hiscores from the menu is k
   await context.close();
 });
 
+// The five WAVs held back by the network until the test lets them go; `missing` then
+// answers "Not found".
+async function holdSounds(context, missing = null) {
+  const held = { released: false };
+  const go = new Promise((resolve) => { held.release = () => { held.released = true; resolve(); }; });
+  await context.route('**/SOUND/*.wav', async (route) => {
+    await go;
+    const answer = missing && route.request().url().endsWith(`/${missing}`)
+      ? route.fulfill({ status: 404, body: 'Not found' }) : route.continue();
+    await answer.catch(() => {});  // the context may be gone by then
+  });
+  return held;
+}
+
+test('PLAY waits for no sound download: the handheld comes at once, and the sounds play once they are there', async () => {
+  for (const [entry, missing] of [['(no sound)'], ['Windows MM'], ['DirectSound', 'Start.wav']]) {
+    const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
+    const held = await holdSounds(context, missing);
+    const { page } = await open({ context });
+    const lines = [];
+    page.on('console', (m) => lines.push(m.text()));
+    await page.selectOption('#CB_Sound', { label: entry });
+    await page.click('#Puls_Play');
+    await page.waitForSelector('#Form1:not([hidden])', { timeout: 2000 });
+    await page.waitForSelector('#boxes .modal');
+    assert.match(await page.textContent('#boxes .modal'), /This game lacks/, `${entry}: the notice, no error box`);
+    await page.click('#boxes .modal button');
+    await picturesDrawn(page);
+    await clickControl(page, 'Puls_GameB');
+    await clickControl(page, 'Puls_GameB');
+    await waitLit(page, 'Im_GameB');
+    assert.equal(held.released, false, `${entry}: all this while the sounds were held`);
+    if (entry !== '(no sound)') {
+      held.release();
+      // The start sound was not there at the game's start; the enemy's, 3.4 s later, is.
+      await waitFor(() => page.evaluate((f) => window.bwStarted.includes(f), WAV_FRAMES.Enemy), 8000, 'the enemy sound');
+      assert.equal((await page.evaluate(() => window.bwStarted)).includes(WAV_FRAMES.Start), false);
+    }
+    // A start sound found missing only after PLAY: the game goes on without it, and says so.
+    assert.deepEqual(lines.filter((l) => l.includes('Start.wav')),
+      missing ? ['Brindlewick plays without ./SOUND/Start.wav: it turned out missing or damaged after PLAY.'] : []);
+    assert.equal(await page.$$eval('#boxes .modal', (b) => b.length), 0);
+    assert.deepEqual(page.bwErrors, []);
+    await context.close();
+  }
+});
+
+test('two PLAY clicks while the sounds download are one PLAY; the start-up timer waits for the notice', async () => {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
+  await context.addInitScript((key) => {
+    window.bwWrites = 0;  // the settings written, each time
+    const setItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = function (k, v) { if (k === key) ++window.bwWrites; return setItem.call(this, k, v); };
+  }, STORAGE_KEY);
+  const held = await holdSounds(context);
+  const { page } = await open({ context });
+  await page.evaluate(() => {
+    const sound = window.bwPage.sound, load = sound.load.bind(sound);
+    window.bwLoads = 0;
+    sound.load = (name) => { ++window.bwLoads; return load(name); };
+  });
+  await page.selectOption('#CB_Sound', { label: 'Windows MM' });
+  await page.evaluate(() => { const play = document.getElementById('Puls_Play'); play.click(); play.click(); });
+  held.release();
+  await page.waitForSelector('#boxes .modal');
+  await page.waitForTimeout(500);
+  assert.equal(await page.$$eval('#boxes .modal', (b) => b.length), 1, 'one notice');
+  assert.deepEqual(await page.evaluate(() => [window.bwLoads, window.bwWrites]), [5, 2], 'five loads; "SoundMode" and "FirstRun" written once');
+  // The notice is read for longer than the timer's 30 s (in the browser's virtual time):
+  // the display stays fully lit behind it, and the clock comes 30 s after its OK.
+  const cdp = await context.newCDPSession(page);
+  const virtually = async (ms) => {
+    const expired = new Promise((done) => cdp.once('Emulation.virtualTimeBudgetExpired', done));
+    await cdp.send('Emulation.setVirtualTimePolicy', { policy: 'advance', budget: ms });
+    await expired;
+  };
+  await virtually(40000);
+  assert.ok(await lit(page, 'Im_Nemico2A'), 'fully lit with the notice up');
+  await page.click('#boxes .modal button');
+  await virtually(29000);
+  assert.ok(await lit(page, 'Im_Nemico2A'), 'fully lit 29 s after the OK');
+  await virtually(2000);
+  assert.ok(await dark(page, 'Im_Nemico2A'), 'the clock 31 s after the OK');
+  assert.ok(await lit(page, 'Im_Time1'));
+  assert.deepEqual(page.bwErrors, []);
+  await context.close();
+});
+
+test("another tab's writes are seen: its Reset Hiscores is not undone here, its marker read", async () => {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
+  const first = (await open({ context })).page;
+  await first.evaluate(({ key, text }) => localStorage.setItem(key, text), { key: STORAGE_KEY, text: regText({ SoundMode: 2, HiScoreB: 120 }) });
+  await first.reload();
+  await programStarted(first);
+  const second = (await open({ context })).page;  // both at the launcher, with the record 120
+  await play(first, '(no sound)');  // the first-run notice here ...
+  const body = await pointOf(first, 'Im_Base');
+  await first.mouse.click(body.x - 150, body.y + 120, { button: 'right' });
+  await first.click('#menu .item:has-text("Reset Hiscores")');
+  assert.equal(await stored(first, 'HiScoreB'), 0);
+  // ... and none in the other tab, whose PLAY writes its mode over the reset settings.
+  await second.bringToFront();
+  await play(second, '(no sound)', { notice: false });
+  await second.waitForTimeout(300);
+  assert.equal(await second.$$eval('#boxes .modal', (b) => b.length), 0, 'the marker the first tab wrote');
+  assert.equal(await stored(second, 'HiScoreB'), 0);
+  // The next visit's Game B shows the reset record.
+  await second.reload();
+  await programStarted(second);
+  await play(second, '(no sound)', { notice: false });
+  await clickControl(second, 'Puls_GameB');
+  await clickControl(second, 'Puls_GameB');
+  await waitLit(second, 'Im_GameB');
+  assert.ok(await lit(second, 'Im_NumPos4', 'Im_Num0'), 'the record 0');
+  assert.ok(await dark(second, 'Im_NumPos3', 'Im_Num2'));
+  await context.close();
+});
+
+test('a key pressed while the page was held past a due tick comes after that tick: the ball flies', async () => {
+  const { ctx, page } = await open();
+  await play(page, '(no sound)');
+  await clickControl(page, 'Puls_GameB');
+  await clickControl(page, 'Puls_GameB');  // the game starts: the controls come on 3000 ms later
+  await waitLit(page, 'Im_GameB');
+  // The page's thread busy past that tick (and before the first enemy's, at 3400 ms), then
+  // Ctrl at once, before the browser has run any timer.
+  await page.evaluate(() => {
+    const until = performance.now() + 3200;
+    while (performance.now() < until);
+    document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Control', bubbles: true }));
+    document.dispatchEvent(new KeyboardEvent('keyup', { key: 'Control', bubbles: true }));
+  });
+  const lane = await playerLane(page);
+  await waitFor(() => ballShown(page, lane), 1000, 'a ball');
+  assert.deepEqual(page.bwErrors, []);
+  await ctx.close();
+});
+
 test('a missing Start.wav: the sound-folder box, "SoundMode" -1, and the end', async () => {
   const context = await browser.newContext();
   await context.route('**/SOUND/Start.wav', (route) => route.fulfill({ status: 404, body: 'Not found' }));
   const { page } = await open({ context });
+  // Known to be missing by the time of PLAY (a sound still on its way is no null sample).
+  await page.waitForFunction(() => window.bwPage.sound.decoded.has('./SOUND/Start.wav'));
   await page.selectOption('#CB_Sound', { label: 'DirectSound' });
   await page.click('#Puls_Play');
   await page.waitForSelector('#boxes .modal');
@@ -447,6 +625,98 @@ test('a full localStorage gives the error box, and the game goes on', async () =
   await page.keyboard.up(key);
   await waitFor(async () => (await playerLane(page)) === (lane > 1 ? lane - 1 : lane + 1), 2000, 'the cat moving');
   await ctx.close();
+});
+
+// Fills the origin's storage to the last byte.
+const fillStorage = (page) => page.evaluate(() => {
+  for (let size = 1 << 22; size >= 1;) {
+    try { localStorage.setItem(`fill${localStorage.length}`, 'x'.repeat(size)); } catch { size >>= 1; }
+  }
+});
+
+test('a browser that keeps nothing from the start (site data off, storage full): told once, and the game plays', async () => {
+  const profile = mkdtempSync(join(tmpdir(), 'bw-profile-'));
+  const cases = {
+    // Chromium's own setting, in a profile of its own.
+    'site data off': async () => {
+      mkdirSync(join(profile, 'Default'));
+      writeFileSync(join(profile, 'Default', 'Preferences'),
+        JSON.stringify({ profile: { default_content_setting_values: { cookies: 2 } } }));
+      const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
+      return chromium.launchPersistentContext(profile, { executablePath: '/usr/bin/chromium', args, viewport: { width: 1000, height: 700 } });
+    },
+    'storage full': async () => {
+      const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
+      const other = await context.newPage();  // another page of the site filled it
+      await other.goto(`${site.url}readme.txt`);
+      await fillStorage(other);
+      await other.close();
+      return context;
+    },
+  };
+  let context = null;
+  try {
+    for (const [what, make] of Object.entries(cases)) {
+      context = await make();
+      const { page } = await open({ context });
+      await page.waitForSelector('#boxes .modal');
+      assert.equal(await page.textContent('#boxes .caption'), 'Brindlewick (Orvane) Simulator', what);
+      assert.equal(await page.textContent('#boxes .text'),
+        'This browser keeps no data for this site: the sound mode and the high scores will be forgotten when the page is closed.');
+      assert.equal(await page.$$eval('#boxes .icon', (i) => i.length), 0, 'a notice, not an error');
+      assert.equal(await page.isVisible('#launcher'), true);
+      await page.click('#boxes .modal button');
+      // PLAY, its notice (the marker is kept for this visit only), Reset Hiscores: no error box.
+      await page.selectOption('#CB_Sound', { label: '(no sound)' });
+      await page.click('#Puls_Play');
+      await page.waitForSelector('#Form1:not([hidden])');
+      await page.waitForSelector('#boxes .modal');
+      assert.match(await page.textContent('#boxes .modal'), /This game lacks the instructions browser/, what);
+      await page.click('#boxes .modal button');
+      await picturesDrawn(page);
+      const body = await pointOf(page, 'Im_Base');
+      await page.mouse.click(body.x - 150, body.y + 120, { button: 'right' });
+      await page.click('#menu .item:has-text("Reset Hiscores")');
+      await clickControl(page, 'Puls_GameB');
+      await clickControl(page, 'Puls_GameB');
+      await waitLit(page, 'Im_GameB');
+      await page.waitForTimeout(300);
+      assert.equal(await page.$$eval('#boxes .modal', (b) => b.length), 0, `${what}: no box after the first`);
+      if (what === 'storage full') assert.equal(await settings(page), null, 'nothing was kept');
+      assert.deepEqual(page.bwErrors, []);
+      await context.close();
+      context = null;
+    }
+  } finally {
+    await context?.close();  // a browser of its own for the profile: it must not outlive the test
+    rmSync(profile, { recursive: true, force: true });
+  }
+});
+
+test('with the service worker in control, F2 opens the readme itself, online and offline', async () => {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
+  const { page } = await open({ context, query: '?selfcheck' });
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  await play(page, '(no sound)');
+  const text = (name) => readFileSync(join(process.env.BW_SITE, name), 'utf8').replace(/\r\n/g, '\n').trim();
+  const shown = async (tab) => {
+    await tab.waitForLoadState();
+    return tab.evaluate(() => [document.contentType, document.body.textContent.trim(), navigator.serviceWorker.controller !== null]);
+  };
+  for (const offline of [false, true]) {
+    await context.setOffline(offline);
+    const [tab] = await Promise.all([context.waitForEvent('page'), page.keyboard.press('F2')]);
+    await tab.waitForURL(/\/readme\.txt$/);
+    assert.deepEqual(await shown(tab), ['text/plain', text('readme.txt'), true], offline ? 'offline' : 'online');
+    // Any other address of the site is its own file too.
+    await tab.goto(`${site.url}whatsnew.txt`);
+    assert.deepEqual(await shown(tab), ['text/plain', text('whatsnew.txt'), true]);
+    await tab.close();
+    await page.bringToFront();
+  }
+  assert.deepEqual(page.bwErrors, []);
+  await context.close();
 });
 
 test('offline: after the first visit the service worker serves the whole site', async () => {
@@ -580,7 +850,9 @@ test('a new build replaces the cached site at the next visit', async () => {
   // file changed and the service worker's version with it, as make web would make it.
   const copy = mkdtempSync(join(tmpdir(), 'bw-site-'));
   cpSync(process.env.BW_SITE, copy, { recursive: true });
-  const served = await serveSite(copy);
+  // Served as a host that lets browsers keep each file for an hour: the new worker must still
+  // get the new files, not those the browser holds.
+  const served = await serveSite(copy, 0, { cacheControl: 'max-age=3600' });
   const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
   try {
     const page = await context.newPage();

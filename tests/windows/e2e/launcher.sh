@@ -7,7 +7,7 @@ e2e_begin launcher
 # The program's own options answer on the console they were given from, with no window.
 options() {  # options ARGS...: the output, then the status on the last line
     local status=0
-    (cd "$build" && "$WINELOADER" "$exe" "$@" 2>&1) || status=$?
+    (cd "$build" && wine "$exe" "$@" 2>&1) || status=$?
     echo "status $status"
 }
 check "--version prints the version" bash -c "[[ \"\$1\" == *'Version S3/1.00'*'status 0' ]]" _ "$(options --version)"

@@ -3,9 +3,9 @@
 # copied, the rest hard-linked: the program writes nothing else), and judges what it sees by
 # the screen's pixels against the pictures, by the registry and by the strings Wine draws.
 # Everything it starts it stops by process id; `wineserver -k` only for its own prefix.
+# The prefix, home and display come from wine-env.sh.
 set -euo pipefail
 e2e_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-source "$e2e_here/../wine-env.sh"
 source_dir=$(cd "$e2e_here/../../.." && pwd)
 build=${BW_BUILD_DIR:?the build folder (build-windows)}
 exe="$build/brindlewick.exe"
@@ -14,39 +14,38 @@ key='HKCU\Software\Quillmoss\Brindlewick'
 backdrop='#3060A0'
 failures=0
 exe_pid=""
-xvfb_pid=""
 xev_pid=""
+work=""
 
 e2e_stop() {
     if [ -n "$exe_pid" ]; then kill "$exe_pid" 2>/dev/null || true; fi
-    if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
-    for pid in $xev_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+    if [ -n "${test_prefix:-}" ]; then WINEPREFIX="$test_prefix" wineserver -k 2>/dev/null || true; fi
+    if [ -n "$xev_pid" ]; then kill "$xev_pid" 2>/dev/null || true; wait "$xev_pid" 2>/dev/null || true; fi
+    if declare -F wine_env_stop >/dev/null; then wine_env_stop; fi
+    [ -n "$work" ] || return 0
     if [ "$failures" -eq 0 ]; then rm -rf "$work"; else echo "kept for a look: $work" >&2; fi
 }
 
-# e2e_begin NAME: the display, the prefix, the environment.
+# e2e_begin NAME: the display (wine-env.sh's own Xvfb), a copy of the build's prefix, the
+# environment.
 e2e_begin() {
     work=$(mktemp -d "$build/e2e-$1.XXXXXX")
     trap e2e_stop EXIT
-    local shared="$build/wine-prefix"
-    bw_wine_env "$shared"
-    bw_make_prefix "$shared"
-    prefix="$work/prefix"
-    mkdir -p "$prefix"
-    cp -al "$shared/drive_c" "$shared/dosdevices" "$prefix/"
-    cp "$shared"/*.reg "$shared/.update-timestamp" "$prefix/"
-    bw_wine_env "$prefix"
+    unset BW_WINE_KEEP_DISPLAY
+    BW_WINEPREFIX="$build/wine-prefix" source "$e2e_here/../wine-env.sh"
+    test_prefix="$work/prefix"
+    mkdir -p "$test_prefix"
+    cp -al "$prefix/drive_c" "$prefix/dosdevices" "$test_prefix/"
+    find "$prefix" -maxdepth 1 -type f -exec cp -t "$test_prefix/" {} +
+    local home="$test_prefix.home"
+    mkdir -p "$home/.config" "$home/.local/share" "$home/.cache" "$home/runtime"
+    chmod 700 "$home/runtime"
+    export WINEPREFIX="$test_prefix" HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+        XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime"
     # Wine traces every string it draws (how a box's text is read) and every shell open; the
     # programs that would open a link or a text file are not started.
     export WINEDEBUG=-all,+text,+exec
     export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winebrowser.exe,notepad.exe=d"
-    local fifo="$work/display"
-    mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    local display
-    read -r -t 20 display <"$fifo" || fatal "Xvfb did not start"
-    export DISPLAY=":$display"
     # Clicks that reach the backdrop are logged.
     xev -root -event button >"$work/backdrop.log" 2>&1 &
     xev_pid=$!
@@ -99,7 +98,7 @@ start_exe() {
     local folder=${1:-$build}
     shift || true
     run_log="$work/run-$((++shots)).log"
-    (cd "$folder" && exec "$WINELOADER" "$exe" "$@") >"$run_log" 2>&1 &
+    (cd "$folder" && exec wine "$exe" "$@") >"$run_log" 2>&1 &
     exe_pid=$!
 }
 # wait_exit: waits for the program's end (its status in exit_status) and its server's, so

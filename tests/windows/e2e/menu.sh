@@ -63,7 +63,7 @@ click_at $((x + 100)) $((y + 300))
 xdotool key Escape
 wait_exit
 check "Esc ends the program with status 0" test "$exit_status" = 0
-check "the scores reached the registry's file" grep -q '"HiScoreA"="0"' "$prefix/user.reg"
+check "the scores reached the registry's file" grep -q '"HiScoreA"="0"' "$test_prefix/user.reg"
 
 start_to_launcher
 check "the scores are kept across a restart" is_reg HiScoreB "REG_SZ 0"

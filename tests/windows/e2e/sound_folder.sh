@@ -29,5 +29,5 @@ xdotool key Return
 wait_exit
 check "the program ends with status 1" test "$exit_status" = 1
 check "SoundMode -1 is stored" is_reg SoundMode "REG_SZ -1"
-check "and is on disk" grep -q '"SoundMode"="-1"' "$prefix/user.reg"
+check "and is on disk" grep -q '"SoundMode"="-1"' "$test_prefix/user.reg"
 e2e_end
