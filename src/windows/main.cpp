@@ -25,8 +25,8 @@
 #include "windows/pictures.h"
 #include "windows/registry_store.h"
 #include "windows/splash_form.h"
-#include "windows/stand_ins.h"
 #include "windows/text.h"
+#include "windows/wave_sound_library.h"
 #include "windows/win_driver.h"
 
 namespace bw {
