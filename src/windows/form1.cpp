@@ -321,6 +321,9 @@ LRESULT Form1::handle(UINT message, WPARAM w, LPARAM l) {
         case WM_COMMAND:
             if (menuCommand_ && HIWORD(w) == 1) menuCommand_(LOWORD(w));  // an accelerator
             return 0;
+        case WM_DEVICECHANGE:
+            if (deviceChanged_) deviceChanged_(w);
+            return TRUE;
         case WM_ACTIVATE:
             if (LOWORD(w) != WA_INACTIVE) FormActivate();
             break;

@@ -30,6 +30,10 @@ class Form1 final : private PanelObserver {
     void SetPopupMenu(std::function<void(POINT)> open, std::function<void(WORD)> command);
     // Runs at the first activation: shows the launcher.
     void SetLauncher(std::function<void()> show) { showLauncher_ = std::move(show); }
+    // Told of every WM_DEVICECHANGE (a game controller may have come or gone).
+    void SetDeviceWatch(std::function<void(WPARAM)> changed) {
+        deviceChanged_ = std::move(changed);
+    }
 
     // Closes the window (its close releases sound); the program then ends with `status`.
     void Close(int status);
@@ -69,6 +73,7 @@ class Form1 final : private PanelObserver {
     std::function<void(POINT)> openMenu_;
     std::function<void(WORD)> menuCommand_;
     std::function<void()> showLauncher_;
+    std::function<void(WPARAM)> deviceChanged_;
     bool closed_ = false;
     int exitStatus_ = 0;
 };

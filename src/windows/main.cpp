@@ -28,6 +28,7 @@
 #include "windows/text.h"
 #include "windows/wave_sound_library.h"
 #include "windows/win_driver.h"
+#include "windows/xinput_pads.h"
 
 namespace bw {
 
@@ -54,6 +55,11 @@ struct Program {
             ShowWindow(splash->Handle(), SW_SHOW);
             SetForegroundWindow(splash->Handle());
         });
+        // Presses count while the handheld's window is the active one, as keys reach it.
+        pads = std::make_unique<XInputPads>(
+            handheld, driver, xinput, [this] { return GetForegroundWindow() == form1->Handle(); });
+        form1->SetDeviceWatch([this](WPARAM event) { pads->OnDeviceChange(event); });
+        pads->Start(form1->Handle());
     }
 
     // Debug builds check the machine state after every handler; others when asked to.
@@ -76,6 +82,8 @@ struct Program {
     std::unique_ptr<Form1> form1;
     std::unique_ptr<AboutForm> about;
     std::unique_ptr<SplashForm> splash;
+    XInputLibrary xinput;
+    std::unique_ptr<XInputPads> pads;
 };
 
 // The arguments as UTF-8, the program's name first.
