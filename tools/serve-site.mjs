@@ -1,6 +1,8 @@
 // Serves a static folder on 127.0.0.1, compressed as a real host would serve it (gzip when
 // the browser asks for it). `node tools/serve-site.mjs FOLDER [PORT]` prints the address;
-// port 0 (the default) takes a free one. Tests and the bench import serveSite().
+// port 0 (the default) takes a free one. Tests and the bench import serveSite(): what it
+// returns also lists the requests it answered, and lets a test take the host off the network
+// (`offline`) or lose a file (`missing`), the same way for every browser.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -18,10 +20,14 @@ const COMPRESSED = new Set(['.jpg', '.png']);  // gain nothing from gzip
 
 export function serveSite(folder, port = 0) {
   const root = resolve(folder);
+  const site = { requests: [], offline: false, missing: new Set() };
   const server = createServer(async (req, res) => {
+    if (site.offline) { req.socket.destroy(); return; }
     try {
       let path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+      site.requests.push({ path, headers: req.headers });
       if (path.endsWith('/')) path += 'index.html';
+      if (site.missing.has(path)) throw new Error('missing');
       const file = normalize(join(root, path));
       if (!file.startsWith(root + sep)) throw new Error('outside');
       const info = await stat(file);
@@ -54,10 +60,10 @@ export function serveSite(folder, port = 0) {
   });
   return new Promise((ready, fail) => {
     server.once('error', fail);
-    server.listen(port, '127.0.0.1', () => ready({
+    server.listen(port, '127.0.0.1', () => ready(Object.assign(site, {
       url: `http://127.0.0.1:${server.address().port}/`,
       close: () => new Promise((done) => { server.closeAllConnections(); server.close(done); }),
-    }));
+    })));
   });
 }
 

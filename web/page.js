@@ -138,6 +138,7 @@
       source.start();
     },
     free(id) { this.buffers.delete(id); },
+    running: () => !!audioContext && audioContext.state === 'running',
     close() {
       this.buffers.clear();
       this.opened = false;
@@ -465,6 +466,9 @@
   // ---- The right-click menu -----------------------------------------------------------------
   let menuRows = null;
   let menuCurrent = -1;
+  // An entry is chosen by a press that began on the menu: the finger of a long press lifts
+  // where an entry has just appeared under it, and that lift chooses nothing.
+  let menuPressed = false;
 
   function buildMenu() {
     menuRows = program.menu();
@@ -490,9 +494,11 @@
       shortcut.textContent = row.shortcut;
       el.append(caption, shortcut);
       el.addEventListener('pointerenter', () => setMenuCurrent(i));
-      el.addEventListener('click', () => chooseMenuRow(i));
+      el.addEventListener('click', () => { if (menuPressed) chooseMenuRow(i); });
       menu.append(el);
     });
+    // A press may come as a mouse event alone (WebKit's after a right button opened the menu).
+    for (const type of ['pointerdown', 'mousedown']) menu.addEventListener(type, () => { menuPressed = true; });
   }
 
   function setMenuCurrent(i) {
@@ -505,6 +511,7 @@
     program.menuOpened();
     menu.hidden = false;
     menuOpen = true;
+    menuPressed = false;
     setMenuCurrent(-1);
     const x = Math.max(0, Math.min(clientX, innerWidth - menu.offsetWidth));
     const y = Math.max(0, Math.min(clientY, innerHeight - menu.offsetHeight));

@@ -1,8 +1,9 @@
-// The site in a real browser: Debian's Chromium, headless, driven by playwright-core. The
-// canvas's pixels are read against the pictures, as the desktop's e2e tests read the window.
-// The game's own tables are tested natively; here the page's side: what it shows, what it
-// takes as input, what it keeps, what it plays, and that it works offline.
-// Run through tests/web/run.sh (BW_SITE, BW_NODE_MODULES).
+// The site in a real browser: Debian's Chromium, Firefox ESR or WebKitGTK (BW_ENGINE), each
+// through its own driver behind the page interface of engines.mjs. The canvas's pixels are
+// read against the pictures, as the desktop's e2e tests read the window. The game's own
+// tables are tested natively; here the page's side: what it shows, what it takes as input,
+// what it keeps, what it plays, and that it works offline.
+// Run through tests/web/run.sh (BW_SITE, BW_NODE_MODULES, BW_ENGINE).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
@@ -10,8 +11,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL, fileURLToPath } from 'node:url';
 import { serveSite } from '../../tools/serve-site.mjs';
+import { launchEngine } from './engines.mjs';
 
-const { chromium } = await import(pathToFileURL(join(process.env.BW_NODE_MODULES, 'playwright-core', 'index.mjs')));
 const root = fileURLToPath(new URL('../..', import.meta.url));
 
 // Every segment and button picture with its place, from the layout table.
@@ -27,58 +28,60 @@ const WAV_FRAMES = Object.fromEntries(['Start', 'Shoot', 'Enemy', 'Miss', 'Over'
   return [n, bytes.readUInt32LE(bytes.indexOf('data') + 4) / 2];
 }));
 
-let site, browser;
-before(async () => {
-  site = await serveSite(process.env.BW_SITE);
-  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args });
-});
+const engine = await launchEngine(process.env.BW_ENGINE || 'chromium');
+// Why a case does not run in this engine, or false when it does.
+const unless = (can, why) => !engine.can[can] && `${engine.name}: ${why}`;
+const NO_INIT_SCRIPT = "its WebDriver runs no script before the page's own";
+
+let site;
+before(async () => { site = await serveSite(process.env.BW_SITE); });
 after(async () => {
-  await browser?.close();
+  await engine.close();
   await site?.close();
 });
 
-// A fresh profile (empty storage, no service worker) unless told otherwise.
-async function open({ dpr = 1, touch = false, width = 1000, height = 700, context = null, query = '?selfcheck&no-sw' } = {}) {
-  const ctx = context || await browser.newContext({ viewport: { width, height }, deviceScaleFactor: dpr, hasTouch: touch, isMobile: touch });
-  await ctx.addInitScript(() => {
-    // Every buffer source started, by the length of its buffer: each sound call that
-    // reaches Web Audio.
-    window.bwStarted = [];
-    const start = AudioBufferSourceNode.prototype.start;
-    AudioBufferSourceNode.prototype.start = function (...a) {
-      window.bwStarted.push(this.buffer ? this.buffer.length : -1);
-      return start.apply(this, a);
-    };
-  });
-  const page = await ctx.newPage();
-  page.bwErrors = [];
-  page.on('pageerror', (e) => page.bwErrors.push(e.message));
-  if (process.env.BW_DEBUG) page.on('console', (m) => console.log('console:', m.text()));
-  if (process.env.BW_DEBUG) page.on('requestfailed', (r) => console.log('failed:', r.url()));
+// A fresh profile (empty storage, no service worker), with `stored` as the settings text if
+// given: written on the site's origin before the page is opened.
+async function open({ dpr = 1, touch = false, width = 1000, height = 700, query = '?selfcheck&no-sw', stored = null } = {}) {
+  const page = await engine.open({ width, height, dpr, touch });
+  if (stored !== null) {
+    await page.goto(`${site.url}readme.txt`);
+    await page.evaluate(({ key, text }) => localStorage.setItem(key, text), { key: STORAGE_KEY, text: stored });
+  }
   await page.goto(site.url + query);
   await programStarted(page);
-  return { ctx, page };
+  return page;
 }
 
+// Every buffer source started, by the length of its buffer: each sound call that reaches
+// Web Audio. Sounds start only after PLAY, so the count may begin once the program runs.
+const countSounds = (page) => page.evaluate(() => {
+  window.bwStarted = [];
+  const start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (...a) {
+    window.bwStarted.push(this.buffer ? this.buffer.length : -1);
+    return start.apply(this, a);
+  };
+});
+
 // The launcher shows at once from the page's HTML; the program takes it over when it starts.
-const programStarted = (page) => page.waitForFunction(() => window.bwPage !== undefined);
+const programStarted = async (page) => {
+  await page.waitForFunction(() => window.bwPage !== undefined, undefined, { what: 'the program' });
+  await countSounds(page);
+};
 
 async function play(page, entry = 'Windows MM', { notice = true } = {}) {
-  await page.selectOption('#CB_Sound', { label: entry });
+  await page.select('#CB_Sound', entry);
   await page.click('#Puls_Play');
-  await page.waitForSelector('#Form1:not([hidden])');
-  if (notice) {
-    await page.waitForSelector('#boxes .modal');
-    await page.click('#boxes .modal button');
-  }
+  await page.waitForSelector('#Form1');
+  if (notice) await page.click('#boxes .modal button');
   await picturesDrawn(page);
 }
 
 const picturesDrawn = (page) => page.waitForFunction(() => {
   const c = document.getElementById('Form1');
   return c.width > 0 && c.getContext('2d').getImageData(c.width >> 1, c.height - 5, 1, 1).data[3] === 255;
-});
+}, undefined, { what: 'the pictures drawn' });
 
 // How much of a segment shows: the share of its picture's black pixels that are black on
 // the canvas, checking each as a block of N x N device pixels. `picture` is the segment
@@ -144,7 +147,7 @@ function buttonShown(page, name) {
 
 // A point of the handheld in the page's coordinates (the middle of a control).
 async function pointOf(page, name) {
-  const r = await page.locator('#Form1').boundingBox();
+  const r = await page.box('#Form1');
   const at = place[name];
   return { x: r.x + ((at.x + at.w / 2) * r.width) / 540, y: r.y + ((at.y + at.h / 2) * r.height) / 358 };
 }
@@ -154,6 +157,14 @@ async function clickControl(page, name) {
   await page.mouse.down();
   await page.mouse.up();
 }
+async function rightClick(page, x, y) {
+  await page.mouse.move(x, y);
+  await page.mouse.down({ button: 'right' });
+  await page.mouse.up({ button: 'right' });
+}
+const listIndex = (page) => page.evaluate(() => document.getElementById('CB_Sound').selectedIndex);
+const disabled = (page, selector) => page.evaluate((s) => document.querySelector(s).disabled, selector);
+const modalCount = (page) => page.evaluate(() => document.querySelectorAll('#boxes .modal').length);
 const settings = (page) => page.evaluate((k) => localStorage.getItem(k), STORAGE_KEY);
 const stored = async (page, name) => {
   const m = (await settings(page) || '').match(new RegExp(`"${name}"="(-?\\d+)"`));
@@ -162,6 +173,9 @@ const stored = async (page, name) => {
 const regText = (values) => ['Windows Registry Editor Version 5.00', '',
   '[HKEY_CURRENT_USER\\Software\\Quillmoss\\Brindlewick]',
   ...Object.entries(values).map(([k, v]) => `"${k}"="${v}"`), ''].join('\r\n');
+
+// Web Audio runs: the browser has let the context start after PLAY.
+const audioRunning = (page) => page.waitForFunction(() => window.bwPage.sound.running(), undefined, { what: 'Web Audio running' });
 
 // Whether a ball flies in a lane.
 async function ballShown(page, lane) {
@@ -176,68 +190,68 @@ async function playerLane(page) {
 }
 
 test('the launcher: texts, the sound list, PLAY disabled without a choice, real links', async () => {
-  const { ctx, page } = await open();
-  assert.equal(await page.textContent('#launcher-caption'), 'About Brindlewick...');
-  assert.equal(await page.textContent('#La_Version'), 'Version S3/1.00');
-  assert.deepEqual(await page.$$eval('#CB_Sound option', (o) => o.map((x) => x.textContent)),
+  const page = await open();
+  assert.equal(await page.text('#launcher-caption'), 'About Brindlewick...');
+  assert.equal(await page.text('#La_Version'), 'Version S3/1.00');
+  assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#CB_Sound option')].map((x) => x.textContent)),
                    ['Windows MM', 'DirectSound', '(no sound)']);
-  assert.equal(await page.$eval('#CB_Sound', (s) => s.selectedIndex), -1);
-  assert.equal(await page.isDisabled('#Puls_Play'), true);
-  assert.match(await page.getAttribute('#La_Http', 'href'), /^http/);
-  assert.match(await page.getAttribute('#La_Email', 'href'), /^mailto:/);
+  assert.equal(await listIndex(page), -1);
+  assert.equal(await disabled(page, '#Puls_Play'), true);
+  assert.match(await page.evaluate(() => document.getElementById('La_Http').getAttribute('href')), /^http/);
+  assert.match(await page.evaluate(() => document.getElementById('La_Email').getAttribute('href')), /^mailto:/);
   // The launcher's picture is the one of the site, fully loaded.
-  assert.equal(await page.$eval('#Im_Piccina', (i) => i.complete && i.naturalWidth), 200);
+  assert.equal(await page.evaluate(() => { const i = document.getElementById('Im_Piccina'); return i.complete && i.naturalWidth; }), 200);
   // The program has rehearsed PLAY on a page of its own: nothing of it reached this one.
   await page.waitForFunction(() => performance.getEntriesByName('brindlewick-rehearsed').length === 1);
-  assert.equal(await page.$eval('#CB_Sound', (s) => s.selectedIndex), -1);
-  assert.equal(await page.isDisabled('#Puls_Play'), true);
-  assert.equal(await page.isHidden('#Form1'), true);
-  assert.equal(await page.isVisible('#launcher'), true);
-  assert.equal(await page.$$eval('#boxes .modal', (b) => b.length), 0);
+  assert.equal(await listIndex(page), -1);
+  assert.equal(await disabled(page, '#Puls_Play'), true);
+  assert.equal(await page.shown('#Form1'), false);
+  assert.equal(await page.shown('#launcher'), true);
+  assert.equal(await modalCount(page), 0);
   assert.equal(await page.evaluate((key) => localStorage.getItem(key), STORAGE_KEY), null);
   assert.deepEqual(await page.evaluate(() => window.bwStarted), []);
-  await page.selectOption('#CB_Sound', { label: 'DirectSound' });
-  assert.equal(await page.isDisabled('#Puls_Play'), false);
-  assert.deepEqual(page.bwErrors, []);
-  await ctx.close();
+  await page.select('#CB_Sound', 'DirectSound');
+  assert.equal(await disabled(page, '#Puls_Play'), false);
+  assert.deepEqual(page.errors, []);
+  await page.close();
 });
 
 test('PLAY at a device pixel ratio of 2: the notice once, the fully lit display in crisp blocks, the stored choice', async () => {
-  const { ctx, page } = await open({ dpr: 2, width: 1200, height: 800 });
-  await page.selectOption('#CB_Sound', { label: 'Windows MM' });
+  const page = await open({ dpr: 2, width: 1200, height: 800 });
+  await page.select('#CB_Sound', 'Windows MM');
   await page.click('#Puls_Play');
   await page.waitForSelector('#boxes .modal');
-  assert.match(await page.textContent('#boxes .modal'), /This game lacks the instructions browser and box picture/);
-  assert.equal(await page.textContent('#boxes .caption'), 'Brindlewick (Orvane) Simulator');
+  assert.match(await page.text('#boxes .modal'), /This game lacks the instructions browser and box picture/);
+  assert.equal(await page.text('#boxes .caption'), 'Brindlewick (Orvane) Simulator');
   await page.click('#boxes .modal button');
   await picturesDrawn(page);
   // 2400 x 1600 device pixels hold the handheld 4 times; the canvas is never resampled.
-  const size = await page.$eval('#Form1', (c) => [c.width, c.height, c.getBoundingClientRect().width]);
+  const size = await page.evaluate(() => { const c = document.getElementById('Form1'); return [c.width, c.height, c.getBoundingClientRect().width]; });
   assert.deepEqual(size, [2160, 1432, 1080]);
   for (const name of ['Im_GameA', 'Im_Time1', 'Im_Nemico2A', 'Im_Lingua3', 'Im_Omino1', 'Im_Sparo3D', 'Im_Miss1', 'Im_Occhio2'])
     assert.ok(await lit(page, name), `${name} lit`);
   for (const cell of ['Im_NumPos1', 'Im_NumPos2', 'Im_NumPos3', 'Im_NumPos4']) assert.ok(await lit(page, cell, 'Im_Num8'), cell);
   assert.ok(await lit(page, 'Im_NumPos5', 'Im_Num8S'));
   // Centred in the viewport.
-  const box = await page.locator('#Form1').boundingBox();
+  const box = await page.box('#Form1');
   assert.deepEqual([box.x, box.y], [(1200 - 1080) / 2, (800 - 716) / 2]);
   assert.equal(await stored(page, 'SoundMode'), 0);
   assert.equal(await stored(page, 'FirstRun'), 1);
 
   await page.reload();
   await programStarted(page);
-  assert.equal(await page.$eval('#CB_Sound', (s) => s.selectedIndex), 0);
-  assert.equal(await page.isDisabled('#Puls_Play'), false);
+  assert.equal(await listIndex(page), 0);
+  assert.equal(await disabled(page, '#Puls_Play'), false);
   await page.click('#Puls_Play');
-  await page.waitForSelector('#Form1:not([hidden])');
+  await page.waitForSelector('#Form1');
   await page.waitForTimeout(300);
-  assert.equal(await page.$$eval('#boxes .modal', (b) => b.length), 0, 'no notice at the second start');
-  assert.deepEqual(page.bwErrors, []);
-  await ctx.close();
+  assert.equal(await modalCount(page), 0, 'no notice at the second start');
+  assert.deepEqual(page.errors, []);
+  await page.close();
 });
 
 test('a screen that fits the handheld more than four times: the body drawn at that scale from its own picture', async () => {
-  const { ctx, page } = await open({ width: 2800, height: 1900 });
+  const page = await open({ width: 2800, height: 1900 });
   await play(page, '(no sound)');
   const seen = await page.evaluate(async () => {
     const c = document.getElementById('Form1');
@@ -259,16 +273,17 @@ test('a screen that fits the handheld more than four times: the body drawn at th
     return { n, width: img.width, differ };
   });
   assert.deepEqual(seen, { n: 5, width: 2700, differ: 0 }, 'drawn pixel for pixel from the 5x picture');
-  assert.deepEqual(page.bwErrors, []);
-  await ctx.close();
+  assert.deepEqual(page.errors, []);
+  await page.close();
 });
 
 test('Time shifts through the clock modes, its picture pressed while held; hints as tooltips', async () => {
-  const { ctx, page } = await open();
+  const page = await open();
   await play(page, '(no sound)');
+  const title = () => page.evaluate(() => document.getElementById('Form1').title);
   const time = await pointOf(page, 'Puls_Time');
   await page.mouse.move(time.x, time.y);
-  assert.equal(await page.getAttribute('#Form1', 'title'), 'Click to shift through time modes');
+  assert.equal(await title(), 'Click to shift through time modes');
   await page.mouse.down();
   assert.equal(await buttonShown(page, 'Puls_Time'), false, 'pressed');
   await page.mouse.up();
@@ -281,14 +296,15 @@ test('Time shifts through the clock modes, its picture pressed while held; hints
   assert.ok(await dark(page, 'Im_Chrono'));
   const fire = await pointOf(page, 'Puls_Fire');
   await page.mouse.move(fire.x, fire.y);
-  assert.equal(await page.getAttribute('#Form1', 'title'), "Press 'CTRL' or 'ALT' key to shoot");
+  assert.equal(await title(), "Press 'CTRL' or 'ALT' key to shoot");
   assert.equal(await stored(page, 'SoundMode'), 2);
-  await ctx.close();
+  await page.close();
 });
 
 test('Game B with sound: the cat moved by the keys, a ball thrown, every sound call reaching Web Audio', async () => {
-  const { ctx, page } = await open();
+  const page = await open();
   await play(page, 'Windows MM');
+  await audioRunning(page);
   // The page counts its library's play calls beside the buffer sources Web Audio started.
   await page.evaluate(() => {
     window.bwStarted = [];  // the notice's beep is no sound of the game
@@ -319,14 +335,14 @@ test('Game B with sound: the cat moved by the keys, a ball thrown, every sound c
   assert.equal(started.length, calls, 'each play call started one buffer source');
   assert.ok(calls >= 3);
   assert.ok(started.includes(WAV_FRAMES.Enemy), 'the enemy sound');
-  assert.deepEqual(page.bwErrors, []);
-  await ctx.close();
+  assert.deepEqual(page.errors, []);
+  await page.close();
 });
 
-test('touch: taps start Game B, the Move and Throw keys play, a long press opens the menu', async () => {
-  const { ctx, page } = await open({ touch: true, width: 740, height: 360 });
+test('touch: taps start Game B, the Move and Throw keys play, a long press opens the menu', { skip: unless('touch', 'its WebDriver sends touch as mouse') }, async () => {
+  const page = await open({ touch: true, width: 740, height: 360 });
   await play(page, '(no sound)');
-  const tap = async (name) => { const p = await pointOf(page, name); await page.touchscreen.tap(p.x, p.y); };
+  const tap = async (name) => { const p = await pointOf(page, name); await page.touch.tap(p.x, p.y); };
   await tap('Puls_GameB');
   await tap('Puls_GameB');
   await waitLit(page, 'Im_GameB');
@@ -338,24 +354,56 @@ test('touch: taps start Game B, the Move and Throw keys play, a long press opens
   await tap('Puls_Fire2');
   await waitFor(() => lit(page, `Im_Sparo${moved}A`).then((a) => a || lit(page, `Im_Sparo${moved}B`)), 1000, 'a ball');
   // A long press on the body.
-  const cdp = await ctx.newCDPSession(page);
   const body = await pointOf(page, 'Im_Base');
-  const touchPoint = [{ x: body.x - 150, y: body.y + 120 }];
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: touchPoint });
-  await page.waitForSelector('#menu:not([hidden])', { timeout: 2000 });
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  assert.equal(await page.$eval('html', (h) => getComputedStyle(h).touchAction), 'none');
-  assert.deepEqual(page.bwErrors, []);
-  await ctx.close();
+  await page.touch.start(body.x - 150, body.y + 120);
+  await page.waitForSelector('#menu', { timeout: 2000 });
+  await page.touch.end();
+  assert.equal(await page.evaluate(() => getComputedStyle(document.documentElement).touchAction), 'none');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// In a window of 740 x 360 a menu opened near the bottom right stands clamped to the corner,
+// so a long press at an entry's place has that entry appear under the finger.
+test('a long press that opens the menu chooses nothing as the finger lifts, at every entry; a tap then chooses', { skip: unless('touch', 'its WebDriver sends touch as mouse') }, async () => {
+  const page = await open({ touch: true, width: 740, height: 360, stored: regText({ SoundMode: 2, FirstRun: 1, HiScoreA: 0, HiScoreB: 120 }) });
+  await play(page, '(no sound)', { notice: false });
+  await page.evaluate(() => { window.bwOpened = []; window.open = (url) => { window.bwOpened.push(url); return null; }; });
+  const corner = { x: 610, y: 346 };
+  const longPress = async (at) => {
+    await page.touch.start(at.x, at.y);
+    await page.waitForSelector('#menu', { timeout: 2000 });
+    await page.touch.end();
+  };
+  await longPress(corner);
+  const entries = await page.evaluate(() => [...document.querySelectorAll('#menu .item')].map((el) => {
+    const r = el.getBoundingClientRect();
+    return { caption: el.firstChild.textContent, x: 610, y: Math.round(r.y + r.height / 2) };
+  }));
+  await page.keyboard.press('Escape');
+  assert.equal(entries.length, 6);
+  const nothingDone = () => page.evaluate(() => ({ about: !document.getElementById('about').hidden,
+    ended: !document.getElementById('ended').hidden, opened: window.bwOpened.length }));
+  for (const entry of entries) {
+    await longPress(entry);
+    await page.waitForTimeout(200);
+    assert.equal(await page.shown('#menu'), true, `the menu stays after the lift on ${entry.caption}`);
+    assert.deepEqual(await nothingDone(), { about: false, ended: false, opened: 0 }, entry.caption);
+    assert.equal(await stored(page, 'HiScoreB'), 120, entry.caption);
+    await page.keyboard.press('Escape');
+  }
+  const reset = entries.find((e) => e.caption === 'Reset Hiscores');
+  await longPress(reset);
+  await page.touch.tap(reset.x, reset.y);
+  await waitFor(async () => (await stored(page, 'HiScoreB')) === 0, 2000, 'the tap choosing Reset Hiscores');
+  assert.equal(await page.shown('#menu'), false);
+  assert.deepEqual(page.errors, []);
+  await page.close();
 });
 
 test('a stored record shows at the game start; Reset Hiscores from the menu is kept; Esc ends, Start again returns', async () => {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
-  await context.addInitScript(({ key, text }) => {
-    if (!sessionStorage.getItem('seeded')) { localStorage.setItem(key, text); sessionStorage.setItem('seeded', '1'); }
-  }, { key: STORAGE_KEY, text: regText({ SoundMode: 2, FirstRun: 1, HiScoreA: 0, HiScoreB: 120 }) });
-  const { page } = await open({ context });
-  assert.equal(await page.$eval('#CB_Sound', (s) => s.selectedIndex), 2);
+  const page = await open({ stored: regText({ SoundMode: 2, FirstRun: 1, HiScoreA: 0, HiScoreB: 120 }) });
+  assert.equal(await listIndex(page), 2);
   await play(page, '(no sound)', { notice: false });
   await clickControl(page, 'Puls_GameB');
   await clickControl(page, 'Puls_GameB');
@@ -366,22 +414,23 @@ test('a stored record shows at the game start; Reset Hiscores from the menu is k
   assert.ok(await lit(page, 'Im_NumPos4', 'Im_Num0'));
 
   const body = await pointOf(page, 'Im_Base');
-  await page.mouse.click(body.x - 150, body.y + 120, { button: 'right' });
-  await page.waitForSelector('#menu:not([hidden])');
-  assert.deepEqual(await page.$$eval('#menu .item', (items) => items.map((i) => [i.textContent, i.classList.contains('disabled'), i.classList.contains('default')])),
+  await rightClick(page, body.x - 150, body.y + 120);
+  await page.waitForSelector('#menu');
+  assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#menu .item')].map((i) => [i.textContent, i.classList.contains('disabled'), i.classList.contains('default')])),
     [['About...F1', false, true], ["View 'Readme.txt'F2", false, false], ["View 'Whatsnew.txt'F3", true, false],
      ["Open 'Manual.exe'F4", true, false], ['Reset Hiscores', false, false], ['ExitEsc', false, false]]);
-  await page.click('#menu .item:has-text("Reset Hiscores")');
-  assert.equal(await stored(page, 'HiScoreB'), 0);
+  await page.click('#menu .item', { text: 'Reset Hiscores' });
+  await waitFor(async () => (await stored(page, 'HiScoreB')) === 0, 2000, 'the reset record');
   assert.equal(await stored(page, 'HiScoreA'), 0);
 
   // F3 stays disabled; Esc is Exit.
   await page.keyboard.press('F3');
-  assert.equal(await page.isHidden('#ended'), true);
+  assert.equal(await page.shown('#ended'), false);
   await page.keyboard.press('Escape');
-  await page.waitForSelector('#ended:not([hidden])');
-  assert.equal(await page.isHidden('#Form1'), true);
+  await page.waitForSelector('#ended');
+  assert.equal(await page.shown('#Form1'), false);
   await page.click('#start-again');
+  await page.waitForTimeout(200);  // the reload has begun
   await programStarted(page);
   await play(page, '(no sound)', { notice: false });
   await clickControl(page, 'Puls_GameB');
@@ -389,40 +438,40 @@ test('a stored record shows at the game start; Reset Hiscores from the menu is k
   await waitLit(page, 'Im_GameB');
   assert.ok(await lit(page, 'Im_NumPos4', 'Im_Num0'), 'the reset record, 0');
   assert.ok(await dark(page, 'Im_NumPos3', 'Im_Num2'));
-  await context.close();
+  await page.close();
 });
 
 test('a missing Start.wav: the sound-folder box, "SoundMode" -1, and the end', async () => {
-  const context = await browser.newContext();
-  await context.route('**/SOUND/Start.wav', (route) => route.fulfill({ status: 404, body: 'Not found' }));
-  const { page } = await open({ context });
-  await page.selectOption('#CB_Sound', { label: 'DirectSound' });
-  await page.click('#Puls_Play');
-  await page.waitForSelector('#boxes .modal');
-  assert.equal(await page.textContent('#boxes .caption'), 'Error');
-  assert.match(await page.textContent('#boxes .modal'), /Sound folder unproperly installed\. Read instructions then reinstall\./);
-  assert.equal(await page.isHidden('#Form1'), true, 'the handheld never shows');
-  await page.click('#boxes .modal button');
-  await page.waitForSelector('#ended:not([hidden])');
-  assert.equal(await stored(page, 'SoundMode'), -1);
-  await context.close();
+  site.missing.add('/SOUND/Start.wav');
+  try {
+    const page = await open();
+    await page.select('#CB_Sound', 'DirectSound');
+    await page.click('#Puls_Play');
+    await page.waitForSelector('#boxes .modal');
+    assert.equal(await page.text('#boxes .caption'), 'Error');
+    assert.match(await page.text('#boxes .modal'), /Sound folder unproperly installed\. Read instructions then reinstall\./);
+    assert.equal(await page.shown('#Form1'), false, 'the handheld never shows');
+    await page.click('#boxes .modal button');
+    await page.waitForSelector('#ended');
+    assert.equal(await stored(page, 'SoundMode'), -1);
+    await page.close();
+  } finally {
+    site.missing.delete('/SOUND/Start.wav');
+  }
 });
 
 test('settings damaged by hand are read as the desktop reads them', async () => {
-  const context = await browser.newContext();
-  await context.addInitScript(({ key, text }) => localStorage.setItem(key, text),
-    { key: STORAGE_KEY, text: '[HKEY_CURRENT_USER\\Software\\Quillmoss\\Brindlewick]\n"SoundMode"="1"\n"FirstRun"=dword:00000001\ngarbage\u0000\n' });
-  const { page } = await open({ context });
-  assert.equal(await page.$eval('#CB_Sound', (s) => s.selectedIndex), 1, 'the readable value is read');
+  const page = await open({ stored: '[HKEY_CURRENT_USER\\Software\\Quillmoss\\Brindlewick]\n"SoundMode"="1"\n"FirstRun"=dword:00000001\ngarbage\u0000\n' });
+  assert.equal(await listIndex(page), 1, 'the readable value is read');
   await page.click('#Puls_Play');
   await page.waitForSelector('#boxes .modal');
   // "FirstRun" has a type other than string: the store's error, in the error box.
-  assert.match(await page.textContent('#boxes .modal'), /Invalid data type for 'FirstRun'/);
-  await context.close();
+  assert.match(await page.text('#boxes .modal'), /Invalid data type for 'FirstRun'/);
+  await page.close();
 });
 
 test('a full localStorage gives the error box, and the game goes on', async () => {
-  const { ctx, page } = await open();
+  const page = await open();
   await play(page, '(no sound)');
   await clickControl(page, 'Puls_GameB');
   await clickControl(page, 'Puls_GameB');
@@ -434,11 +483,11 @@ test('a full localStorage gives the error box, and the game goes on', async () =
     }
   });
   const body = await pointOf(page, 'Im_Base');
-  await page.mouse.click(body.x - 150, body.y + 120, { button: 'right' });
-  await page.click('#menu .item:has-text("Reset Hiscores")');
+  await rightClick(page, body.x - 150, body.y + 120);
+  await page.click('#menu .item', { text: 'Reset Hiscores' });
   await page.waitForSelector('#boxes .modal');
-  assert.match(await page.textContent('#boxes .modal'), /Failed to set data for 'HiScoreA'/);
-  assert.equal(await page.$$eval('#boxes .icon', (i) => i.length), 1, 'the error icon');
+  assert.match(await page.text('#boxes .modal'), /Failed to set data for 'HiScoreA'/);
+  assert.equal(await page.evaluate(() => document.querySelectorAll('#boxes .icon').length), 1, 'the error icon');
   await page.click('#boxes .modal button');
   await page.waitForTimeout(3000);
   const lane = await playerLane(page);
@@ -446,22 +495,29 @@ test('a full localStorage gives the error box, and the game goes on', async () =
   await page.keyboard.down(key);
   await page.keyboard.up(key);
   await waitFor(async () => (await playerLane(page)) === (lane > 1 ? lane - 1 : lane + 1), 2000, 'the cat moving');
-  await ctx.close();
+  await page.close();
 });
 
-test('offline: after the first visit the service worker serves the whole site', async () => {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
-  const { page } = await open({ context, query: '' });
-  await page.evaluate(() => navigator.serviceWorker.ready);
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+// The service worker controls the page and has cached the whole site.
+async function siteCached(page) {
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, undefined, { what: 'the service worker' });
   await picturesCached(page);
-  await context.setOffline(true);
-  await page.reload();
-  await programStarted(page);
-  await play(page, 'Windows MM');
-  assert.ok(await lit(page, 'Im_Omino2'));
-  assert.ok(await buttonShown(page, 'Puls_GameA'));
-  await context.close();
+}
+
+test('offline: after the first visit the service worker serves the whole site', async () => {
+  const page = await open({ query: '' });
+  await siteCached(page);
+  site.offline = true;
+  try {
+    await page.reload();
+    await programStarted(page);
+    await play(page, 'Windows MM');
+    assert.ok(await lit(page, 'Im_Omino2'));
+    assert.ok(await buttonShown(page, 'Puls_GameA'));
+  } finally {
+    site.offline = false;
+  }
+  await page.close();
 });
 
 // Every picture the page has loaded is in the one cache of the site.
@@ -476,16 +532,17 @@ async function picturesCached(page) {
   }), 10000, 'the pictures in the cache');
 }
 
-test('a game controller: no reading before one connects; the d-pad, the stick, south, east, Start, Back and north as on the desktop', async () => {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
-  await context.addInitScript(() => {
+test('a game controller: no reading before one connects; the d-pad, the stick, south, east, Start, Back and north as on the desktop', { skip: unless('initScript', NO_INIT_SCRIPT) }, async () => {
+  const page = await engine.open({ width: 1000, height: 700 });
+  await page.initScript(() => {
     // One standard pad whose state the test sets; every read of the Gamepad API is counted.
     window.bwPad = { id: 'Test pad', index: 0, mapping: 'standard', connected: true, timestamp: 0,
                      axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
     window.bwPadReads = 0;
     Object.defineProperty(Navigator.prototype, 'getGamepads', { value: () => { ++window.bwPadReads; return [window.bwPad]; } });
   });
-  const { page } = await open({ context });
+  await page.goto(`${site.url}?selfcheck&no-sw`);
+  await programStarted(page);
   await play(page, '(no sound)');
   await page.waitForTimeout(300);
   assert.equal(await page.evaluate(() => window.bwPadReads), 0, 'nothing polls while no pad is connected');
@@ -551,19 +608,19 @@ test('a game controller: no reading before one connects; the d-pad, the stick, s
   const reads = await page.evaluate(() => window.bwPadReads);
   await page.waitForTimeout(300);
   assert.equal(await page.evaluate(() => window.bwPadReads), reads, 'no reading after the pad left');
-  assert.deepEqual(page.bwErrors, []);
-  await context.close();
+  assert.deepEqual(page.errors, []);
+  await page.close();
 });
 
-test('a whole game to game over in virtual time: Miss and Over reach Web Audio', async () => {
-  const { ctx, page } = await open();
+test('a whole game to game over in virtual time: Miss and Over reach Web Audio', { skip: unless('virtualTime', 'its driver has no virtual time') }, async () => {
+  const page = await open();
   await play(page, 'Windows MM');
   await clickControl(page, 'Puls_GameA');
   await clickControl(page, 'Puls_GameA');
   await waitLit(page, 'Im_GameA');
   // Nobody plays: the enemies get through until the game is over. The page's clock and
   // timers run in the browser's virtual time, far faster than the wall's.
-  const cdp = await ctx.newCDPSession(page);
+  const cdp = await page.context.newCDPSession(page.raw);
   const expired = new Promise((done) => cdp.on('Emulation.virtualTimeBudgetExpired', done));
   await cdp.send('Emulation.setVirtualTimePolicy', { policy: 'advance', budget: 10 * 60 * 1000 });
   await expired;
@@ -571,8 +628,8 @@ test('a whole game to game over in virtual time: Miss and Over reach Web Audio',
   assert.ok(started.includes(WAV_FRAMES.Miss), 'the miss sound');
   assert.ok(started.includes(WAV_FRAMES.Over), 'the game-over sound');
   assert.ok(started.indexOf(WAV_FRAMES.Over) > started.lastIndexOf(WAV_FRAMES.Miss), 'Over after the last Miss');
-  assert.deepEqual(page.bwErrors, []);
-  await ctx.close();
+  assert.deepEqual(page.errors, []);
+  await page.close();
 });
 
 test('a new build replaces the cached site at the next visit', async () => {
@@ -581,12 +638,10 @@ test('a new build replaces the cached site at the next visit', async () => {
   const copy = mkdtempSync(join(tmpdir(), 'bw-site-'));
   cpSync(process.env.BW_SITE, copy, { recursive: true });
   const served = await serveSite(copy);
-  const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
+  const page = await engine.open({ width: 1000, height: 700 });
   try {
-    const page = await context.newPage();
     await page.goto(served.url);
-    await page.evaluate(() => navigator.serviceWorker.ready);
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, undefined, { what: 'the service worker' });
     const before = await page.evaluate(() => fetch('whatsnew.txt').then((r) => r.text()));
     const cacheNames = () => page.evaluate(() => caches.keys());
     await waitFor(async () => (await cacheNames()).length === 1, 10000, 'the cache of the site');
@@ -606,46 +661,40 @@ test('a new build replaces the cached site at the next visit', async () => {
     await page.reload();
     await programStarted(page);
     assert.match(await page.evaluate(() => fetch('whatsnew.txt').then((r) => r.text())), /A change of the next build\./);
-    await context.setOffline(true);
+    served.offline = true;
     await page.reload();
     await programStarted(page);
     assert.match(await page.evaluate(() => fetch('whatsnew.txt').then((r) => r.text())), /A change of the next build\./, 'kept for offline');
   } finally {
-    await context.close();
+    await page.close();
     await served.close();
     rmSync(copy, { recursive: true, force: true });
   }
 });
 
 test('opened as a file: the page plays silently and says so once', async () => {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
-  const page = await context.newPage();
-  const lines = [];
-  page.on('console', (m) => lines.push(m.text()));
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
+  const page = await engine.open({ width: 1000, height: 700 });
   await page.goto(pathToFileURL(join(process.env.BW_SITE, 'index.html')).href);
-  await programStarted(page);
-  await page.selectOption('#CB_Sound', { label: 'Windows MM' });
+  await page.waitForFunction(() => window.bwPage !== undefined, undefined, { what: 'the program' });
+  await page.select('#CB_Sound', 'Windows MM');
   await page.click('#Puls_Play');
   await page.click('#boxes .modal button');
-  await page.waitForSelector('#Form1:not([hidden])');
-  const gameA = await pointOf(page, 'Puls_GameA');
-  await page.mouse.click(gameA.x, gameA.y);
-  await page.mouse.click(gameA.x, gameA.y);
+  await page.waitForSelector('#Form1');
+  await clickControl(page, 'Puls_GameA');
+  await clickControl(page, 'Puls_GameA');
   await page.waitForTimeout(500);
-  assert.deepEqual(lines, ['Brindlewick plays silently: sounds need the page served over http(s), not opened from a file.']);
-  assert.deepEqual(errors, []);
-  await context.close();
+  await page.evaluate(() => 0);  // collects what the page recorded (WebKit)
+  assert.deepEqual(page.console, ['Brindlewick plays silently: sounds need the page served over http(s), not opened from a file.']);
+  assert.deepEqual(page.errors, []);
+  await page.close();
 });
 
-test('a browser without WebAssembly: one plain sentence', async () => {
-  const context = await browser.newContext();
-  await context.addInitScript(() => { delete window.WebAssembly; });
-  const page = await context.newPage();
+test('a browser without WebAssembly: one plain sentence', { skip: unless('initScript', NO_INIT_SCRIPT) }, async () => {
+  const page = await engine.open({ width: 1000, height: 700 });
+  await page.initScript(() => { delete window.WebAssembly; });
   await page.goto(site.url);
-  await page.waitForSelector('#unsupported:not([hidden])');
-  assert.equal(await page.textContent('#unsupported'), 'Brindlewick needs a browser that runs WebAssembly: any current Firefox, Chrome, Edge or Safari does.');
-  assert.equal(await page.isHidden('#launcher'), true);
-  await context.close();
+  await page.waitForSelector('#unsupported');
+  assert.equal(await page.text('#unsupported'), 'Brindlewick needs a browser that runs WebAssembly: any current Firefox, Chrome, Edge or Safari does.');
+  assert.equal(await page.shown('#launcher'), false);
+  await page.close();
 });

@@ -1,0 +1,311 @@
+// The three browser engines behind one small page interface, so that one suite runs in each:
+// Debian's Chromium (playwright-core), Firefox ESR (puppeteer-core over WebDriver BiDi) and
+// WebKitGTK (its WebDriver, on a private X server). A page here is what a test may do in
+// every engine: load, run a function in the page, move and press the mouse, press keys, take
+// a screenshot, close. What only some engines' drivers can do is in `can`; a test that needs
+// it says so where it skips the others. Every server this starts is its own (a free display,
+// socket or port, a private home) and is stopped by its process id.
+import { execFile, spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+const modules = process.env.BW_NODE_MODULES;
+const load = (name, file) => import(pathToFileURL(join(modules, name, file)));
+
+// A process of ours, with what it printed, stopped by its own id.
+function start(command, args, env, { ready } = {}) {
+  const child = spawn(command, args, { env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'] });
+  let out = '', said = '';
+  const seen = new Promise((resolve, reject) => {
+    // What it prints on stdout tells it is ready; stderr is kept for a failure's message.
+    child.stdout.on('data', (chunk) => {
+      said += chunk;
+      const m = ready && said.match(ready);
+      if (m) resolve(m);
+    });
+    child.stderr.on('data', (chunk) => { out += chunk; });
+    child.on('exit', (code) => reject(new Error(`${command} ended (${code}): ${out.slice(-400)}`)));
+    if (!ready) resolve(null);
+  });
+  return { child, seen, stop: () => { if (child.exitCode === null) child.kill('SIGTERM'); } };
+}
+
+async function until(check, timeout, what) {
+  for (const end = Date.now() + timeout; !check();) {
+    if (Date.now() > end) throw new Error(`no ${what} after ${timeout} ms`);
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = createServer().listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
+    s.on('error', reject);
+  });
+}
+
+// An X server on a display nobody uses (Xvfb picks it and prints it).
+async function privateDisplay() {
+  const x = start('Xvfb', ['-displayfd', '1', '-screen', '0', '3000x2000x24', '-nolisten', 'tcp'], {}, { ready: /^(\d+)$/m });
+  const [, display] = await x.seen;
+  return { display: `:${display}`, stop: x.stop };
+}
+
+// A PulseAudio with a null sink, its socket in a folder of its own: Firefox's Web Audio
+// runs only with an audio device.
+async function privatePulse(home) {
+  const socket = join(home, 'pulse-native');
+  const pulse = start('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1', '--disallow-exit', '--use-pid-file=no',
+    `--load=module-native-protocol-unix socket=${socket}`, '--load=module-null-sink sink_name=bwtest', '--log-target=stderr'],
+    { HOME: home, XDG_RUNTIME_DIR: home, XDG_CONFIG_HOME: home });
+  await until(() => existsSync(socket), 10000, 'PulseAudio\'s socket');
+  return { server: `unix:${socket}`, stop: pulse.stop };
+}
+
+// ---- Chromium ------------------------------------------------------------------------------
+async function chromium() {
+  const { chromium: driver } = await load('playwright-core', 'index.mjs');
+  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
+  const browser = await driver.launch({ executablePath: '/usr/bin/chromium', args });
+  return {
+    name: 'chromium',
+    can: { virtualTime: true, touch: true, initScript: true, ratios: [1, 1.25, 2] },
+    async open({ width = 1000, height = 700, dpr = 1, touch = false } = {}) {
+      const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: dpr, hasTouch: touch, isMobile: touch });
+      const page = await context.newPage();
+      const errors = [];
+      page.on('pageerror', (e) => errors.push(e.message));
+      const console = [];
+      page.on('console', (m) => console.push(m.text()));
+      // Raw touch events, as a touch screen sends them.
+      const cdp = touch ? await context.newCDPSession(page) : null;
+      return {
+        raw: page, context, errors, console,
+        touch: {
+          tap: (x, y) => page.touchscreen.tap(x, y),
+          start: (x, y) => cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] }),
+          end: () => cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }),
+        },
+        initScript: (fn, arg) => context.addInitScript(fn, arg),
+        goto: (url) => page.goto(url).then(() => {}),
+        reload: () => page.reload().then(() => {}),
+        evaluate: (fn, arg) => page.evaluate(fn, arg),
+        mouse: page.mouse,
+        keyboard: page.keyboard,
+        screenshot: () => page.screenshot(),
+        close: () => context.close(),
+      };
+    },
+    close: () => browser.close(),
+  };
+}
+
+// ---- Firefox -------------------------------------------------------------------------------
+async function firefox() {
+  const { default: puppeteer } = await load('puppeteer-core', 'lib/esm/puppeteer/puppeteer-core.js');
+  const home = mkdtempSync(join(tmpdir(), 'bw-firefox-'));
+  const pulse = await privatePulse(home);
+  const browser = await puppeteer.launch({
+    browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
+    env: { ...process.env, HOME: home, PULSE_SERVER: pulse.server, MOZ_CRASHREPORTER_DISABLE: '1' },
+    // Ask the user nothing about the page's storage; let sound start as it would after a gesture.
+    extraPrefsFirefox: { 'dom.storage_access.enabled': false, 'media.autoplay.default': 0 },
+  });
+  return {
+    name: 'firefox',
+    can: { virtualTime: false, touch: true, initScript: true, ratios: [1, 1.25, 2] },
+    async open({ width = 1000, height = 700, dpr = 1, touch = false } = {}) {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.setViewport({ width, height, deviceScaleFactor: dpr, hasTouch: touch, isMobile: touch });
+      const errors = [];
+      page.on('pageerror', (e) => errors.push(e.message));
+      const console = [];
+      page.on('console', (m) => console.push(m.text()));
+      let held = null;
+      return {
+        raw: page, errors, console,
+        touch: {
+          tap: (x, y) => page.touchscreen.tap(x, y),
+          start: async (x, y) => { held = await page.touchscreen.touchStart(x, y); },
+          end: () => held.end(),
+        },
+        initScript: (fn, arg) => page.evaluateOnNewDocument(fn, arg),
+        goto: (url) => page.goto(url).then(() => {}),
+        reload: () => page.reload().then(() => {}),
+        evaluate: (fn, arg) => page.evaluate(fn, arg),
+        mouse: page.mouse,
+        keyboard: page.keyboard,
+        screenshot: () => page.screenshot().then((b) => Buffer.from(b)),
+        close: () => context.close(),
+      };
+    },
+    async close() {
+      await browser.close();
+      pulse.stop();
+      rmSync(home, { recursive: true, force: true });
+    },
+  };
+}
+
+// ---- WebKit --------------------------------------------------------------------------------
+// WebDriver's own key codes for the keys the tests press.
+const WEBDRIVER_KEYS = {
+  Control: '\uE009', Alt: '\uE00A', Escape: '\uE00C', Enter: '\uE007', ArrowLeft: '\uE012',
+  ArrowUp: '\uE013', ArrowRight: '\uE014', ArrowDown: '\uE015', F1: '\uE031', F2: '\uE032',
+  F3: '\uE033', F4: '\uE034',
+};
+const MOUSE_BUTTONS = { left: 0, middle: 1, right: 2 };
+
+async function webkit() {
+  const home = mkdtempSync(join(tmpdir(), 'bw-webkit-'));
+  const x = await privateDisplay();
+  const drivers = new Set();
+  return {
+    name: 'webkit',
+    // One session per driver process, no touch (it sends touch as mouse), scales of whole
+    // screen pixels only (GDK_SCALE), no scripts before the page's own.
+    can: { virtualTime: false, touch: false, initScript: false, ratios: [1, 2] },
+    async open({ width = 1000, height = 700, dpr = 1 } = {}) {
+      const port = await freePort();
+      const driver = start('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'],
+        { DISPLAY: x.display, HOME: home, GDK_SCALE: String(dpr), GDK_BACKEND: 'x11' });
+      drivers.add(driver);
+      const base = `http://127.0.0.1:${port}`;
+      const call = async (method, path, body) => {
+        for (let tries = 0; ; ++tries) {
+          try {
+            const r = await fetch(base + path, { method, headers: { 'Content-Type': 'application/json' }, body: body && JSON.stringify(body) });
+            const answer = await r.json();
+            if (answer.value && answer.value.error) throw new Error(`WebDriver ${path}: ${answer.value.error}: ${answer.value.message}`);
+            return answer.value;
+          } catch (e) {
+            // The driver takes a moment to listen.
+            if (tries < 50 && e.cause && e.cause.code === 'ECONNREFUSED') { await new Promise((r) => setTimeout(r, 100)); continue; }
+            throw e;
+          }
+        }
+      };
+      const { sessionId } = await call('POST', '/session', { capabilities: { alwaysMatch: {
+        browserName: 'MiniBrowser',
+        'webkitgtk:browserOptions': { binary: '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser', args: ['--automation'] },
+      } } });
+      const session = (method, path, body) => call(method, `/session/${sessionId}${path}`, body);
+      const run = (fn, arg) => session('POST', '/execute/async', {
+        script: `const done = arguments[arguments.length - 1];
+          Promise.resolve().then(() => (${fn})(${JSON.stringify(arg)})).then((v) => done({ v }), (e) => done({ e: String(e && e.stack || e) }));`,
+        args: [],
+      }).then((r) => { if (r && r.e) throw new Error(r.e); return r ? r.v : undefined; });
+      // No window manager gives the window the keyboard on this X server: it takes it.
+      await new Promise((resolve, reject) => execFile('xdotool', ['search', '--sync', '--onlyvisible', '--class', 'MiniBrowser', 'windowfocus', '--sync'],
+        { env: { ...process.env, DISPLAY: x.display } }, (e) => (e ? reject(e) : resolve())));
+      // The window's frame is not the viewport: size it so that the viewport is as asked.
+      await session('POST', '/window/rect', { width, height });
+      const [iw, ih] = await run(() => [innerWidth, innerHeight]);
+      await session('POST', '/window/rect', { width: width + (width - iw), height: height + (height - ih) });
+      const act = (type, actions) => session('POST', '/actions', { actions: [{ type, id: type === 'key' ? 'keys' : 'mouse', ...(type === 'pointer' ? { parameters: { pointerType: 'mouse' } } : {}), actions }] });
+      let at = { x: 0, y: 0 };
+      const errors = [], console = [];
+      // No scripts before the page's own: the page's errors and console lines are recorded
+      // from the moment the test first looks.
+      const record = () => run(() => {
+        if (window.bwRecorded) return;
+        window.bwRecorded = { errors: [], console: [] };
+        addEventListener('error', (e) => window.bwRecorded.errors.push(e.message));
+        for (const level of ['log', 'info', 'warn', 'error']) {
+          const was = console[level].bind(console);
+          console[level] = (...a) => { window.bwRecorded.console.push(a.join(' ')); was(...a); };
+        }
+      });
+      return {
+        errors, console,
+        async goto(url) { await session('POST', '/url', { url }); await record(); },
+        async reload() { await session('POST', '/refresh', {}); await record(); },
+        async evaluate(fn, arg) {
+          const value = await run(fn, arg);
+          const seen = await run(() => { const r = window.bwRecorded; if (!r) return null; const copy = { ...r }; r.errors = []; r.console = []; return copy; });
+          if (seen) { errors.push(...seen.errors); console.push(...seen.console); }
+          return value;
+        },
+        mouse: {
+          move: (px, py) => { at = { x: Math.round(px), y: Math.round(py) }; return act('pointer', [{ type: 'pointerMove', x: at.x, y: at.y, origin: 'viewport', duration: 0 }]); },
+          down: ({ button = 'left' } = {}) => act('pointer', [{ type: 'pointerMove', ...at, origin: 'viewport', duration: 0 }, { type: 'pointerDown', button: MOUSE_BUTTONS[button] }]),
+          up: ({ button = 'left' } = {}) => act('pointer', [{ type: 'pointerMove', ...at, origin: 'viewport', duration: 0 }, { type: 'pointerUp', button: MOUSE_BUTTONS[button] }]),
+        },
+        keyboard: {
+          down: (key) => act('key', [{ type: 'keyDown', value: WEBDRIVER_KEYS[key] || key }]),
+          up: (key) => act('key', [{ type: 'keyUp', value: WEBDRIVER_KEYS[key] || key }]),
+          press: (key) => act('key', [{ type: 'keyDown', value: WEBDRIVER_KEYS[key] || key }, { type: 'keyUp', value: WEBDRIVER_KEYS[key] || key }]),
+        },
+        screenshot: () => session('GET', '/screenshot').then((b64) => Buffer.from(b64, 'base64')),
+        async close() {
+          await session('DELETE', '').catch(() => {});
+          driver.stop();
+          drivers.delete(driver);
+        },
+      };
+    },
+    async close() {
+      for (const d of drivers) d.stop();
+      x.stop();
+      rmSync(home, { recursive: true, force: true });
+    },
+  };
+}
+
+// What a test does with a page, built from the few things every engine's driver does: a
+// click is the mouse's, at the middle of the element, as a user's would be.
+function withActions(page) {
+  const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+  return Object.assign(page, {
+    waitForTimeout: pause,
+    // Polled; a page that is being replaced (a reload) is asked again.
+    async waitForFunction(fn, arg, { timeout = 10000, what = String(fn) } = {}) {
+      for (const end = Date.now() + timeout; ;) {
+        const value = await page.evaluate(fn, arg).catch((e) => { if (Date.now() > end) throw e; return null; });
+        if (value) return value;
+        if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+        await pause(30);
+      }
+    },
+    // A selector that matches a shown element (a `[hidden]` one, or one inside such, is not shown).
+    waitForSelector: (selector, options = {}) => page.waitForFunction((s) => {
+      const el = document.querySelector(s);
+      return !!el && !el.closest('[hidden]') && el.getClientRects().length > 0;
+    }, selector, { what: selector, ...options }),
+    shown: (selector) => page.evaluate((s) => { const el = document.querySelector(s); return !!el && !el.closest('[hidden]'); }, selector),
+    text: (selector) => page.evaluate((s) => document.querySelector(s).textContent, selector),
+    box: (selector) => page.evaluate((s) => { const r = document.querySelector(s).getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height }; }, selector),
+    // The element whose text is `text` among those `selector` finds, then as click().
+    async click(selector, { text } = {}) {
+      const r = await page.waitForFunction(({ s, text }) => {
+        const el = [...document.querySelectorAll(s)].find((e) => text === undefined || e.textContent.includes(text));
+        if (!el || el.closest('[hidden]')) return null;
+        const b = el.getBoundingClientRect();
+        return b.width > 0 ? { x: b.x + b.width / 2, y: b.y + b.height / 2 } : null;
+      }, { s: selector, text }, { what: `${selector} ${text || ''}` });
+      await page.mouse.move(r.x, r.y);
+      await page.mouse.down();
+      await page.mouse.up();
+    },
+    // A list's entry chosen as the list itself reports a choice (its popup is the system's).
+    select: (selector, label) => page.evaluate(({ s, label }) => {
+      const list = document.querySelector(s);
+      list.selectedIndex = [...list.options].findIndex((o) => o.textContent === label);
+      list.dispatchEvent(new Event('input', { bubbles: true }));
+      list.dispatchEvent(new Event('change', { bubbles: true }));
+    }, { s: selector, label }),
+  });
+}
+
+export const ENGINES = { chromium, firefox, webkit };
+export async function launchEngine(name) {
+  if (!ENGINES[name]) throw new Error(`no engine ${name}: one of ${Object.keys(ENGINES).join(', ')}`);
+  const engine = await ENGINES[name]();
+  const open = engine.open;
+  engine.open = async (options) => withActions(await open(options));
+  return engine;
+}
