@@ -298,8 +298,6 @@
         loadPictures(wanted);
       }
     }
-    canvas.style.width = `${(W * n) / dpr}px`;
-    canvas.style.height = `${(H * n) / dpr}px`;
     program.viewportChanged(rescaled);
   }
 
@@ -351,10 +349,20 @@
     },
     viewport() { return viewport; },
     handheldSize() { return [W * scale, H * scale]; },
+    // The canvas stands at whole CSS pixels, the rest of its place a translation: Chromium
+    // shifts a box at 95.5 px (191 device pixels at a ratio of 2) by half a pixel. A size
+    // between the layout's units (1/64 px: 572.8 px, 716 device pixels at 1.25) would blend
+    // its edge rows: there it is laid out at a CSS pixel a device pixel and scaled down.
     place(left, top) {
       const dpr = window.devicePixelRatio || 1;
-      canvas.style.left = `${left / dpr}px`;
-      canvas.style.top = `${top / dpr}px`;
+      const [width, height] = [W * scale, H * scale];
+      const laidOut = [width, height].every((v) => Number.isInteger((v / dpr) * 64));
+      const size = laidOut ? dpr : 1;
+      const [x, y] = [left / dpr, top / dpr];
+      Object.assign(canvas.style, {
+        left: `${Math.floor(x)}px`, top: `${Math.floor(y)}px`, width: `${width / size}px`, height: `${height / size}px`,
+        transform: `translate(${x - Math.floor(x)}px, ${y - Math.floor(y)}px)${laidOut ? '' : ` scale(${1 / dpr})`}`,
+      });
     },
     box: showBox,
     beep,

@@ -12,6 +12,7 @@ import { join } from 'node:path';
 import { pathToFileURL, fileURLToPath } from 'node:url';
 import { serveSite } from '../../tools/serve-site.mjs';
 import { launchEngine } from './engines.mjs';
+import { readPng } from './png.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 
@@ -249,6 +250,69 @@ test('PLAY at a device pixel ratio of 2: the notice once, the fully lit display 
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+// How many pixels of the page's screenshot differ from `want`'s, pixels the page reads from
+// the same source: `want` runs in the page and gives them with their place in device pixels.
+// The page decoded both, so only placement and resampling can tell them apart.
+async function pixelsDiffering(page, want) {
+  // What was drawn last reaches the screen a frame or two later (WebKit's screenshot is the
+  // last frame shown).
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 100)))));
+  const shot = readPng(await page.screenshot());
+  const { width, height, x, y, pixels } = await page.evaluate(async (want) => {
+    const { width, height, data, x, y } = await (0, eval)(want)();
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
+    return { width, height, x, y, pixels: btoa(text) };
+  }, String(want));
+  const own = Buffer.from(pixels, 'base64');
+  // Only what the picture covers: outside the handheld's outline the canvas is clear.
+  let differ = 0, of = 0;
+  for (let row = 0; row < height; ++row)
+    for (let col = 0; col < width; ++col) {
+      const o = (row * width + col) * 4, s = ((y + row) * shot.width + x + col) * 4;
+      if (own[o + 3] !== 255) continue;
+      ++of;
+      if (Math.abs(own[o] - shot.rgba[s]) + Math.abs(own[o + 1] - shot.rgba[s + 1]) + Math.abs(own[o + 2] - shot.rgba[s + 2]) > 3) ++differ;
+    }
+  return { differ, of, at: [x, y] };
+}
+
+// The launcher's picture as its own file for this ratio has it, where it stands.
+const launcherPicture = async () => {
+  const img = document.getElementById('Im_Piccina');
+  const own = new Image();
+  own.src = img.currentSrc;
+  await own.decode();
+  const probe = Object.assign(document.createElement('canvas'), { width: own.width, height: own.height }).getContext('2d');
+  probe.drawImage(own, 0, 0);
+  const r = img.getBoundingClientRect(), dpr = devicePixelRatio;
+  return Object.assign(probe.getImageData(0, 0, own.width, own.height), { x: r.x * dpr, y: r.y * dpr });
+};
+// The canvas's own pixels, where it stands.
+const canvasPicture = () => {
+  const c = document.getElementById('Form1');
+  const r = c.getBoundingClientRect(), dpr = devicePixelRatio;
+  return Object.assign(c.getContext('2d').getImageData(0, 0, c.width, c.height), { x: r.x * dpr, y: r.y * dpr });
+};
+
+// Each ratio the engine's driver can give; pictures come drawn for whole ratios only, so at
+// 1.25 the launcher's is resampled by design and only the canvas is read.
+for (const dpr of engine.can.ratios) {
+  test(`at a device pixel ratio of ${dpr} the launcher's picture and the canvas stand on whole device pixels: none differs from its own`, async () => {
+    // Odd viewports: centring them would put a box on half a pixel.
+    const page = await open({ dpr, width: 1001, height: 701 });
+    await page.waitForFunction(() => document.getElementById('Im_Piccina').complete);
+    if (Number.isInteger(dpr)) {
+      const seen = await pixelsDiffering(page, launcherPicture);
+      assert.deepEqual([seen.differ, seen.at.map(Number.isInteger)], [0, [true, true]], `the launcher's picture: ${JSON.stringify(seen)}`);
+    }
+    await play(page, '(no sound)');
+    const seen = await pixelsDiffering(page, canvasPicture);
+    assert.deepEqual([seen.differ, seen.at.map(Number.isInteger)], [0, [true, true]], `the canvas: ${JSON.stringify(seen)}`);
+    await page.close();
+  });
+}
 
 test('a screen that fits the handheld more than four times: the body drawn at that scale from its own picture', async () => {
   const page = await open({ width: 2800, height: 1900 });
