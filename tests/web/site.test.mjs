@@ -314,6 +314,26 @@ for (const dpr of engine.can.ratios) {
   });
 }
 
+test('the sound list is the launcher\'s white list with black text, a chosen "(no sound)" too', async () => {
+  const page = await open();
+  await page.select('#CB_Sound', '(no sound)');
+  await page.evaluate(() => document.activeElement.blur());
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 100)))));
+  const shot = readPng(await page.screenshot());
+  const r = await page.evaluate(() => { const b = document.getElementById('CB_Sound').getBoundingClientRect(); return { x: b.x * devicePixelRatio, y: b.y * devicePixelRatio, w: b.width * devicePixelRatio, h: b.height * devicePixelRatio }; });
+  // Inside its border: the background white, the darkest of the text black.
+  const inside = [];
+  for (let y = Math.ceil(r.y) + 2; y < r.y + r.h - 2; ++y)
+    for (let x = Math.ceil(r.x) + 2; x < r.x + r.w - 2; ++x) {
+      const p = (y * shot.width + x) * 4;
+      inside.push(shot.rgba[p] + shot.rgba[p + 1] + shot.rgba[p + 2]);
+    }
+  const white = inside.filter((v) => v >= 3 * 250).length / inside.length;
+  assert.ok(white > 0.7, `white for the most part (${white.toFixed(2)})`);
+  assert.ok(Math.min(...inside) < 3 * 40, `black text (darkest ${Math.min(...inside)})`);
+  await page.close();
+});
+
 test('a screen that fits the handheld more than four times: the body drawn at that scale from its own picture', async () => {
   const page = await open({ width: 2800, height: 1900 });
   await play(page, '(no sound)');
