@@ -805,16 +805,34 @@
     });
   }
 
+  function notLoaded(e) {
+    console.error(e);
+    plainSentence(fromFile ? 'Brindlewick needs to be served by a web server (make web-run), not opened as a file.'
+                           : 'Brindlewick could not start: its program did not load.');
+  }
+
+  // The module's code as index.html fetched it, compiled as it streams (from its bytes where
+  // the host names it no WebAssembly).
+  function compileFetched(fetched, imports) {
+    return fetched.then((response) => {
+      if (!response.ok) throw new Error(`brindlewick.wasm: ${response.status}`);
+      return WebAssembly.instantiateStreaming(response.clone(), imports)
+        .catch(() => response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports)));
+    });
+  }
+
   function load() {
     fileData().then(() => {
       const options = { page, locateFile: (f) => f };
       if (window.bwFileData) options.wasmBinary = new Uint8Array(decode64(window.bwFileData.wasm));
+      else {
+        options.instantiateWasm = (imports, receive) => {
+          compileFetched(window.bwModuleCode, imports).then((r) => receive(r.instance, r.module), notLoaded);
+          return {};
+        };
+      }
       return Promise.all([window.createBrindlewick(options), loadShape()]);
-    }).then(boot).catch((e) => {
-      console.error(e);
-      plainSentence(fromFile ? 'Brindlewick needs to be served by a web server (make web-run), not opened as a file.'
-                             : 'Brindlewick could not start: its program did not load.');
-    });
+    }).then(boot).catch(notLoaded);
   }
 
   load();

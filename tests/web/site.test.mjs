@@ -525,6 +525,19 @@ test('a stored record shows at the game start; Reset Hiscores from the menu is k
   await page.close();
 });
 
+test('a first visit asks the host for each file once', async () => {
+  site.requests.length = 0;
+  const page = await open();
+  await page.waitForFunction(() => performance.getEntriesByName('brindlewick-rehearsed').length === 1);
+  await play(page, 'Windows MM');
+  const count = {};
+  // The tab's icon is the browser's own fetch, not the page's (Chromium asks twice).
+  for (const { path } of site.requests) if (!path.startsWith('/icons/')) count[path] = (count[path] || 0) + 1;
+  assert.deepEqual(Object.entries(count).filter(([, n]) => n !== 1), [], JSON.stringify(count));
+  assert.equal(count['/brindlewick.wasm'], 1);
+  await page.close();
+});
+
 test('a missing Start.wav: the sound-folder box, "SoundMode" -1, and the end', async () => {
   site.missing.add('/SOUND/Start.wav');
   try {
