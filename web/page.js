@@ -129,9 +129,12 @@
       this.buffers.set(this.next, buffer);
       return this.next++;
     },
+    // A sound asked for before the browser lets the context run (Firefox takes up to 1.6 s
+    // after PLAY) is dropped, as the desktop drops what it cannot play in time: started on
+    // a suspended context it would wait and sound late, all at once with the others.
     play(id) {
       const buffer = this.buffers.get(id);
-      if (!buffer || !audioContext) return;
+      if (!buffer || !audioContext || audioContext.state !== 'running') return;
       const source = audioContext.createBufferSource();
       source.buffer = buffer;
       source.connect(audioContext.destination);

@@ -423,6 +423,28 @@ test('Game B with sound: the cat moved by the keys, a ball thrown, every sound c
   await page.close();
 });
 
+test('the first second after PLAY: a sound asked for before Web Audio runs is dropped, the game waits for nothing', async () => {
+  const page = await open();
+  await page.evaluate(() => {
+    // Each play call, and whether the context ran when it came.
+    window.bwAsked = [];
+    const sound = window.bwPage.sound, playOne = sound.play.bind(sound);
+    sound.play = (id) => { window.bwAsked.push(sound.running()); playOne(id); };
+  });
+  await play(page, 'Windows MM');
+  await page.evaluate(() => { window.bwStarted = []; });  // the notice's beep is no sound of the game
+  await clickControl(page, 'Puls_GameB');
+  await clickControl(page, 'Puls_GameB');
+  await waitLit(page, 'Im_GameB', 1000);  // the game starts at once, whether the sound runs or not
+  await audioRunning(page);
+  await page.waitForTimeout(300);
+  const { asked, started } = await page.evaluate(() => ({ asked: window.bwAsked, started: window.bwStarted }));
+  assert.ok(asked.length >= 1, 'the start sound asked for');
+  assert.equal(started.length, asked.filter(Boolean).length, `only what was asked while the context ran plays (${JSON.stringify(asked)})`);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('touch: taps start Game B, the Move and Throw keys play, a long press opens the menu', { skip: unless('touch', 'its WebDriver sends touch as mouse') }, async () => {
   const page = await open({ touch: true, width: 740, height: 360 });
   await play(page, '(no sound)');
