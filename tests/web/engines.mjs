@@ -162,7 +162,6 @@ const MOUSE_BUTTONS = { left: 0, middle: 1, right: 2 };
 
 async function webkit() {
   const home = mkdtempSync(join(tmpdir(), 'bw-webkit-'));
-  const x = await privateDisplay();
   const drivers = new Set();
   return {
     name: 'webkit',
@@ -170,10 +169,14 @@ async function webkit() {
     // screen pixels only (GDK_SCALE), no scripts before the page's own.
     can: { virtualTime: false, touch: false, initScript: false, ratios: [1, 2] },
     async open({ width = 1000, height = 700, dpr = 1 } = {}) {
+      // A display of its own: the window given the keyboard is this one, whatever a test
+      // before it left open.
+      const x = await privateDisplay();
       const port = await freePort();
       const driver = start('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'],
         { DISPLAY: x.display, HOME: home, GDK_SCALE: String(dpr), GDK_BACKEND: 'x11' });
-      drivers.add(driver);
+      const stop = () => { driver.stop(); x.stop(); };
+      drivers.add(stop);
       const base = `http://127.0.0.1:${port}`;
       const call = async (method, path, body) => {
         for (let tries = 0; ; ++tries) {
@@ -243,14 +246,13 @@ async function webkit() {
         screenshot: () => session('GET', '/screenshot').then((b64) => Buffer.from(b64, 'base64')),
         async close() {
           await session('DELETE', '').catch(() => {});
-          driver.stop();
-          drivers.delete(driver);
+          stop();
+          drivers.delete(stop);
         },
       };
     },
     async close() {
-      for (const d of drivers) d.stop();
-      x.stop();
+      for (const stop of drivers) stop();
       rmSync(home, { recursive: true, force: true });
     },
   };
