@@ -209,7 +209,16 @@ async function webkit() {
       await session('POST', '/window/rect', { width, height });
       const [iw, ih] = await run(() => [innerWidth, innerHeight]);
       await session('POST', '/window/rect', { width: width + (width - iw), height: height + (height - ih) });
-      const act = (type, actions) => session('POST', '/actions', { actions: [{ type, id: type === 'key' ? 'keys' : 'mouse', ...(type === 'pointer' ? { parameters: { pointerType: 'mouse' } } : {}), actions }] });
+      // WebKit's driver now and then answers an input action on a busy machine with an
+      // "unknown error" and an empty message, having sent nothing: it is sent once more.
+      const act = (type, actions) => {
+        const send = () => session('POST', '/actions', { actions: [{ type, id: type === 'key' ? 'keys' : 'mouse', ...(type === 'pointer' ? { parameters: { pointerType: 'mouse' } } : {}), actions }] });
+        return send().catch((e) => {
+          if (!/unknown error: $/.test(e.message)) throw e;
+          process.stderr.write(`webkit: ${e.message}; sent again\n`);
+          return send();
+        });
+      };
       let at = { x: 0, y: 0 };
       const errors = [], console = [];
       // No scripts before the page's own: the page's errors and console lines are recorded
