@@ -2,7 +2,8 @@
 # `make install [PREFIX=/usr/local]`, `make uninstall`, `make package` (a Debian package in build/).
 # `make bench` measures the whole program (bench/run, about a quarter of an hour).
 # `make web` builds the site into build-web/site/, `make web-run` serves it on 127.0.0.1.
-# `make windows` cross-builds the Windows program into build-windows/ (Debian's mingw-w64).
+# `make windows` cross-builds the Windows program, its zip and its installer into build-windows/
+# (64-bit) and build-windows32/ (32-bit), with Debian's mingw-w64 and nsis.
 PRESET ?= default
 BUILD  ?= build
 PREFIX ?= /usr/local
@@ -23,6 +24,9 @@ test: configure web windows
 	@cmake --build --preset $(PRESET)
 	ctest --preset $(PRESET)
 	ctest --preset windows
+	ctest --preset windows32
+	@sed -n 's/^\(wine-run\|installer_test\): skipped: /32-bit Windows tests skipped: /p' \
+		build-windows32/Testing/Temporary/LastTest.log | sort -u
 
 # Ten minutes of random use of the real program under a private X server.
 soak: configure
@@ -53,6 +57,8 @@ web: deps
 windows: deps
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows
+	@cmake --preset windows32 >/dev/null
+	@cmake --build --preset windows32
 
 # The site's figures in headless Chromium (bench/web.mjs, about two minutes).
 bench-web: web

@@ -2,7 +2,9 @@
 // the browser asks for it). `node tools/serve-site.mjs FOLDER [PORT]` prints the address;
 // port 0 (the default) takes a free one. Tests and the bench import serveSite(): what it
 // returns also lists the requests it answered, and lets a test take the host off the network
-// (`offline`) or lose a file (`missing`), the same way for every browser.
+// (`offline`), lose a file (`missing`) or hold files back until it lets them go (`hold`), the
+// same way for every browser. Its `cacheControl` is the header every answer carries (a host
+// that lets browsers keep files for an hour, say).
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -18,15 +20,23 @@ const TYPES = {
 };
 const COMPRESSED = new Set(['.jpg', '.png']);  // gain nothing from gzip
 
-export function serveSite(folder, port = 0) {
+export function serveSite(folder, port = 0, { cacheControl = 'no-cache' } = {}) {
   const root = resolve(folder);
-  const site = { requests: [], offline: false, missing: new Set() };
+  const site = { requests: [], offline: false, missing: new Set(), holds: [] };
+  // The files whose path `matches` are answered only once the test calls release().
+  site.hold = (matches) => {
+    const held = { matches, released: false };
+    held.go = new Promise((resolve) => { held.release = () => { held.released = true; resolve(); }; });
+    site.holds.push(held);
+    return held;
+  };
   const server = createServer(async (req, res) => {
     if (site.offline) { req.socket.destroy(); return; }
     try {
       let path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
       site.requests.push({ path, headers: req.headers });
       if (path.endsWith('/')) path += 'index.html';
+      for (const held of site.holds) if (held.matches(path)) await held.go;
       if (site.missing.has(path)) throw new Error('missing');
       const file = normalize(join(root, path));
       if (!file.startsWith(root + sep)) throw new Error('outside');
@@ -39,12 +49,12 @@ export function serveSite(folder, port = 0) {
       // A browser revalidating what it has gets no body again, as from any static host.
       const inm = req.headers['if-none-match'];
       if (inm ? inm === tag : req.headers['if-modified-since'] === modified) {
-        res.writeHead(304, { ETag: tag, 'Last-Modified': modified, 'Cache-Control': 'no-cache' });
+        res.writeHead(304, { ETag: tag, 'Last-Modified': modified, 'Cache-Control': cacheControl });
         res.end();
         return;
       }
       let body = await readFile(file);
-      const headers = { 'Content-Type': TYPES[ext] || 'application/octet-stream', 'Cache-Control': 'no-cache',
+      const headers = { 'Content-Type': TYPES[ext] || 'application/octet-stream', 'Cache-Control': cacheControl,
                         ETag: tag, 'Last-Modified': modified };
       if (!COMPRESSED.has(ext) && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
         body = gzipSync(body, { level: 9 });

@@ -90,25 +90,30 @@
     if (audioContext && audioContext.state !== 'running') audioContext.resume().catch(() => {});
   }
 
-  // The sound library's page side (src/web/web_sound_library.cpp).
+  // The sound library's page side (src/web/web_sound_library.cpp). PLAY never waits for a
+  // download: a sound still coming gets its handle at once and plays from the moment it is
+  // decoded; a sound known to be missing or damaged gets none, as on the desktop.
   const sound = {
     opened: false,
     silent: false,
-    ready: false,
     decoded: new Map(),  // file -> AudioBuffer, or null when it is missing or damaged
-    prepared: null,
-    buffers: new Map(),
+    coming: new Map(),   // file -> the promise of its buffer, until it is decoded
+    prepared: false,
+    buffers: new Map(),  // id -> AudioBuffer, or null while it is still coming
     next: 1,
-    // While the launcher is up: the context, and the five files decoded.
+    // While the launcher is up: the context, and the five files fetched and decoded.
     prepare() {
-      if (!this.prepared) {
-        makeAudioContext();
-        if (webAudio) beepTone = makeBeepTone();
-        this.prepared = webAudio
-          ? Promise.all(SOUND_FILES.map((f) => fetchAndDecode(f).then((b) => this.decoded.set(f, b))))
-          : Promise.resolve();
-      }
-      return this.prepared.then(() => { this.ready = true; });
+      if (this.prepared) return;
+      this.prepared = true;
+      makeAudioContext();
+      if (!webAudio) return;
+      beepTone = beepTone || makeBeepTone();
+      for (const f of SOUND_FILES)
+        this.coming.set(f, fetchAndDecode(f).then((b) => {
+          this.decoded.set(f, b);
+          this.coming.delete(f);
+          return b;
+        }));
     },
     // Called from PLAY's click: the user's gesture lets the AudioContext run.
     open() {
@@ -118,15 +123,26 @@
                               : 'Brindlewick plays silently: this browser has no Web Audio.');
         return true;
       }
+      this.prepare();
       this.opened = true;
       runAudio();
       return true;
     },
     load(name) {
       if (this.silent) return this.next++;
-      const buffer = this.decoded.get(name);
-      if (!buffer) return 0;
-      this.buffers.set(this.next, buffer);
+      const id = this.next;
+      if (this.decoded.has(name)) {
+        const buffer = this.decoded.get(name);
+        if (!buffer) return 0;
+        this.buffers.set(id, buffer);
+      } else if (this.coming.has(name)) {
+        this.buffers.set(id, null);
+        this.coming.get(name).then((buffer) => {
+          if (!this.buffers.has(id)) return;  // freed meanwhile
+          if (buffer) this.buffers.set(id, buffer);
+          else console.warn(`Brindlewick plays without ${name}: it turned out missing or damaged after PLAY.`);
+        });
+      } else return 0;
       return this.next++;
     },
     // A sound asked for before the browser lets the context run (Firefox takes up to 1.6 s
@@ -134,7 +150,7 @@
     // a suspended context it would wait and sound late, all at once with the others.
     play(id) {
       const buffer = this.buffers.get(id);
-      if (!buffer || !audioContext || audioContext.state !== 'running') return;
+      if (!buffer || !audioContext || audioContext.state !== 'running') return;  // not there (yet), or not running: silent
       const source = audioContext.createBufferSource();
       source.buffer = buffer;
       source.connect(audioContext.destination);
@@ -191,6 +207,18 @@
     keep(key, text) {
       try { localStorage.setItem(key, text); return true; } catch (e) {
         console.warn('Brindlewick cannot keep its settings:', e && e.message);
+        return false;
+      }
+    },
+    // Whether `bytes` more would be kept beside `key`: a write beside it, taken back at once.
+    canKeep(key, bytes) {
+      const probe = `${key}.probe`;
+      try {
+        localStorage.setItem(probe, 'x'.repeat(bytes));
+        localStorage.removeItem(probe);
+        return true;
+      } catch (e) {
+        console.warn('Brindlewick keeps its settings for this visit only:', e && e.message);
         return false;
       }
     },
@@ -436,11 +464,7 @@
     // Real links, opened by the program's own handlers.
     $('La_Http').addEventListener('click', (e) => { e.preventDefault(); program.linkClick(0); });
     $('La_Email').addEventListener('click', (e) => { e.preventDefault(); program.linkClick(1); });
-    $('Puls_Play').addEventListener('click', () => {
-      // The sounds are normally decoded long before; the rare slow network waits for them.
-      if (sound.ready) program.playClick();
-      else sound.prepare().then(() => program.playClick());
-    });
+    $('Puls_Play').addEventListener('click', () => program.playClick());
   }
 
   function replayEarlyChoice(index) {
@@ -771,7 +795,7 @@
   const nothing = () => {};
   const stagePage = {
     sound: { open: () => true, load: () => 1, play: nothing, free: nothing, close: nothing },
-    store: { read: () => '', keep: () => true },
+    store: { read: () => '', keep: () => true, canKeep: () => true },
     selectSound: nothing, setPlayEnabled: nothing, show: nothing, hide: nothing,
     viewport: () => viewport, handheldSize: () => [W, H], place: nothing, box: nothing,
     beep: nothing, openDocument: nothing, openLink: nothing, end: nothing, paint: nothing,

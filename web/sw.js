@@ -34,11 +34,20 @@ self.addEventListener('message', (event) => {
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
-  // Every page of the site is the one page, whatever its query.
-  const key = request.mode === 'navigate' ? './index.html' : request;
+  // The page, whatever its query, is the cached index.html; any other address (a document
+  // that F2 opens in a tab of its own, a picture) is its own file.
+  const page = isThePage(request);
+  const key = page ? './index.html' : request;
   event.respondWith(caches.open(CACHE).then((cache) =>
     cache.match(key).then((hit) => hit || fetch(request).then((response) => {
-      if (response.ok && request.mode !== 'navigate') cache.put(request, response.clone());
+      if (response.ok && !page) cache.put(request, response.clone());
       return response;
     }))));
 });
+
+function isThePage(request) {
+  if (request.mode !== 'navigate') return false;
+  const path = new URL(request.url).pathname;
+  const scope = new URL(self.registration.scope).pathname;
+  return path === scope || path === `${scope}index.html`;
+}

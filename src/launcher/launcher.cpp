@@ -49,6 +49,9 @@ void Launcher::CB_SoundChange(int index) {
 }
 
 void Launcher::Puls_PlayClick() {
+    // PLAY happens once: a click that comes while its box is up, or that a front end had
+    // queued behind the first, changes nothing.
+    if (played_) return;
     StatoMacchina& st = handheld_.st;
     const std::string_view choice = SoundText();
     int output = 0;
@@ -68,6 +71,9 @@ void Launcher::Puls_PlayClick() {
         // the program goes on without sound.
         setPlayEnabled(false);
     }
+    // From here on it has happened (a store error above ends the click before, and PLAY
+    // may be tried again, as on the desktop).
+    played_ = true;
 
     if (st.SuonoAttivo && !handheld_.SoundSetUp(output)) {
         front_.ShowError(kErrorCaption, kSoundFolderError, [this] { endAfterSoundFolderError(); });

@@ -55,6 +55,7 @@ class Launcher {
     ShellFrontEnd& front_;
     int choice_ = -1;
     bool playEnabled_ = true;  // a push button is created enabled
+    bool played_ = false;      // PLAY got past its choice: sound set up, the handheld shown
 };
 
 // The menu's keys: plain keys without modifiers.

@@ -41,6 +41,10 @@ constexpr int kFrameBytes = kMixChannels * int(sizeof(Sint16));
 // A device that would not open is tried again at a later sound, but not more often than
 // this: each try walks SDL's drivers, and a game plays several sounds a second.
 constexpr auto kRetryInterval = std::chrono::seconds(1);
+// The close waits this long for the opener thread to close the output. A server that has
+// stopped answering keeps the thread in its connect or its stream's close for half a
+// minute; the window would freeze meanwhile, so the thread is left to end by itself.
+constexpr auto kCloseWait = std::chrono::milliseconds(200);
 
 // A sound server drops the first couple of milliseconds of a new stream (PulseAudio about
 // 2 ms, directly or through ALSA), which cut the first sound after every open and gave it
@@ -64,25 +68,46 @@ struct Voice {
 // What the caller last asked of the opener thread.
 enum class Request { None, Open, Release, Quit };
 
+// SDL's audio driver is one for the whole process. An opener thread holds this from the
+// driver's start to its end, so one left to end by itself after a close never quits the
+// driver under the opener of a library set up after it: that one waits here, on its own
+// thread. Never destroyed: a thread still waiting on a server may hold it as the process
+// exits.
+std::mutex& SdlAudioOwner() {
+    static std::mutex& owner = *new std::mutex;
+    return owner;
+}
+
 }  // namespace
 
-// The caller's thread plays; the opener thread alone opens, closes and re-initialises the
-// output (opening costs up to 20 ms on a sound server, which the caller's event loop must
-// not wait for); SDL's audio thread, or the stream's thread on a sound server, mixes. They
-// share what is under `lock`. The mixing thread holds its device's or stream's own lock
-// while it mixes and then takes `lock`, so nothing calls into either while holding `lock`.
+// The caller's thread plays; the opener thread alone starts SDL's audio driver, opens,
+// closes and re-initialises the output, and ends the driver (each can wait on a sound
+// server: an open costs up to 20 ms, and a server that stopped answering holds a connect
+// for half a minute, none of which the caller's event loop may wait for); SDL's audio
+// thread, or the stream's thread on a sound server, mixes. They share what is under
+// `lock`. The mixing thread holds its device's or stream's own lock while it mixes and
+// then takes `lock`, so nothing calls into either while holding `lock`.
+//
+// The opener thread owns the state with the library (a shared_ptr each): a close that
+// stops waiting for it lets go of its share and the thread frees the state when it ends,
+// so a thread stuck in libpulse never finds freed state under it. Before letting go, the
+// close takes from the state under `lock` all that refers to the caller (the voices and
+// with them the samples, the observers), so the thread calls back into nothing.
 struct SdlSoundLibrary::State final : PulseOutput::Client {
     // The caller's thread only.
-    bool audioInit = false;
+    bool initialised = false;
     int rate = 0;
     std::vector<std::unique_ptr<FsoundSample>> samples;
     std::thread opener;
-    std::unique_ptr<PulseOutput> pulse;  // while initialised
-    // The opener thread only, once it runs.
-    std::string driver;  // "" is SDL's default choice
+    // The opener thread only, once it runs (made before it starts, freed as it ends).
+    std::unique_ptr<PulseOutput> pulse;
+    std::optional<std::string> driver;  // SDL's audio driver started; "" is SDL's choice
+    std::unique_lock<std::mutex> sdlAudio{SdlAudioOwner(), std::defer_lock};
 
     std::mutex lock;
     std::condition_variable wake;
+    std::condition_variable ended;  // the opener thread has closed everything
+    bool openerEnded = false;
     // The mix waiting for a sound is woken by one starting and by the device going.
     std::condition_variable mixWake;
     Request request = Request::None;
@@ -106,6 +131,7 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
     // The mix may wait in silence: not on SDL's pipewire driver, whose mix runs on the
     // server's graph thread, which must never wait.
     bool mayAwait = false;
+    HandOverDelaysForTest delays;
 
     // The audio thread's callback: every playing channel added, at its volume, over silence.
     static void Mix(void* userdata, Uint8* stream, int len) {
@@ -197,6 +223,15 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
         held.lock();
     }
 
+    // The voices and the observers taken from the threads that mix and open: once this
+    // returns, neither plays a sample or calls an observer. The observers are handed back.
+    std::pair<MixObserver, IdleObserver> Disown() {
+        const std::lock_guard<std::mutex> hold(lock);
+        for (Voice& v : voices) v = {};
+        output = 0;
+        return {std::move(observer), std::move(idleObserver)};
+    }
+
     void CountSilence(bool sounding, int frames) {
         if (sounding) {
             silentFrames = 0;
@@ -257,17 +292,25 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
         }
         CloseOutput(held);
         held.unlock();
+        pulse.reset();
+        if (driver) Sdl()->SDL_AudioQuit();
+        if (sdlAudio.owns_lock()) sdlAudio.unlock();
         Sdl()->SDL_TLSCleanup();  // SDL's error text of this thread, which SDL did not start
+        held.lock();
+        openerEnded = true;
+        ended.notify_all();
     }
 
     void Open(std::unique_lock<std::mutex>& held) {
         const int out = output;
         const bool afresh = failedAt.has_value();
+        const std::chrono::milliseconds handOverDelay = delays.beforeOpenerHandsOver;
         newOutput = false;
         opening = true;
         CloseOutput(held);
         held.unlock();
         const Opened opened = OpenOutput(out, afresh);
+        std::this_thread::sleep_for(handOverDelay);
         held.lock();
         opening = false;
         if (!opened.stream && opened.device == 0) {
@@ -319,9 +362,10 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
     // else on the driver started afresh: after a failure SDL's choice is made again, and
     // finds a sound server that came up since (without one, SDL falls back to ALSA).
     SDL_AudioDeviceID OpenOn(const std::string& name, bool afresh) {
-        if (name == driver && !afresh)
+        if (driver == name && !afresh)
             if (const SDL_AudioDeviceID id = OpenDevice()) return id;
-        Sdl()->SDL_AudioQuit();
+        if (!sdlAudio.owns_lock()) sdlAudio.lock();
+        if (driver) Sdl()->SDL_AudioQuit();
         driver = name;
         if (Sdl()->SDL_AudioInit(name.empty() ? nullptr : name.c_str()) != 0) return 0;
         return OpenDevice();
@@ -341,13 +385,16 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
         return Sdl()->SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     }
 
-    void StopOpener() {
-        if (!opener.joinable()) return;
-        {
-            const std::lock_guard<std::mutex> hold(lock);
-            Ask(Request::Quit);
-        }
-        opener.join();
+    // Asks the opener thread to close everything and end; whether it did within
+    // kCloseWait (else it is left to end by itself, and to free the state then).
+    bool StopOpener() {
+        if (!opener.joinable()) return true;
+        std::unique_lock<std::mutex> held(lock);
+        Ask(Request::Quit);
+        const bool done = ended.wait_for(held, kCloseWait, [this] { return openerEnded; });
+        held.unlock();
+        done ? opener.join() : opener.detach();
+        return done;
     }
 
     // Converts decoded WAV data to the mix's format; false when SDL cannot.
@@ -373,18 +420,27 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
     // Starts a sample on `channel`, or on the first silent one for kFreeChannel, on the
     // device or for the device on its way; the channel, or -1 when there is none.
     int Play(int channel, const FsoundSample& sample) {
-        const int played = StartVoice(channel, sample);
-        bool stream = false;
+        int played = -1;
+        bool startStream = false;
+        std::chrono::milliseconds delay{};
         {
             const std::lock_guard<std::mutex> hold(lock);
-            stream = played >= 0 && onStream;
+            played = StartVoice(channel, sample);
+            // A stream corked between sounds starts again here; a stream on its way (the
+            // one open lost, or a new output) is the opener's to start once it is handed
+            // over. Decided with the voice under one hold of the lock: seen apart, the
+            // stream lost could be taken for the one in use, and this thread would start
+            // the new stream before the hand-over let it mix, uncorking it empty.
+            startStream = played >= 0 && onStream && request != Request::Open;
+            delay = delays.beforePlayStartsStream;
         }
-        if (stream) pulse->Start();  // a stream corked between sounds starts again
+        std::this_thread::sleep_for(delay);
+        if (startStream) pulse->Start();
         return played;
     }
 
+    // With `lock` held.
     int StartVoice(int channel, const FsoundSample& sample) {
-        const std::lock_guard<std::mutex> hold(lock);
         if (output == 0 || !WantDevice()) return -1;
         if (channel == kFreeChannel) {
             const auto silent = std::find_if(voices.begin(), voices.end(),
@@ -412,29 +468,30 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
     }
 };
 
-SdlSoundLibrary::SdlSoundLibrary() : s_(std::make_unique<State>()) {}
+SdlSoundLibrary::SdlSoundLibrary() : s_(std::make_shared<State>()) {}
 
 SdlSoundLibrary::~SdlSoundLibrary() {
     FSOUND_Close();
 }
 
+// SDL's audio driver starts on the opener thread, with the first open: SDL's default one
+// connects to a sound server, and waits as long as a hung one keeps it waiting.
 bool SdlSoundLibrary::FSOUND_Init(int mixrate, int maxsoftwarechannels, unsigned /*flags*/) {
-    if (s_->audioInit) return true;
+    if (s_->initialised) return true;
     if (!Sdl()) return false;
     s_->rate = mixrate;
     s_->voices.assign(static_cast<std::size_t>(std::max(0, maxsoftwarechannels)), Voice{});
-    s_->audioInit = Sdl()->SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (!s_->audioInit) return false;
     s_->pulse = std::make_unique<PulseOutput>(*s_);
-    s_->opener = std::thread([state = s_.get()] { state->RunOpener(); });
-    return s_->audioInit;
+    s_->opener = std::thread([state = s_] { state->RunOpener(); });
+    s_->initialised = true;
+    return true;
 }
 
 // The device opens on the opener thread once the output is known; this returns at once.
 // A device that does not open leaves the library silent until a later sound tries again;
 // a later call with another output reopens it.
 bool SdlSoundLibrary::FSOUND_SetOutput(int outputtype) {
-    if (!s_->audioInit) return false;
+    if (!s_->initialised) return false;
     const bool known = outputtype == kOutputWindowsMM || outputtype == kOutputDirectSound;
     const std::lock_guard<std::mutex> hold(s_->lock);
     for (Voice& v : s_->voices) v = {};
@@ -480,6 +537,11 @@ void SdlSoundLibrary::SetIdleObserver(IdleObserver observer) {
     s_->idleObserver = std::move(observer);
 }
 
+void SdlSoundLibrary::WidenHandOverForTest(HandOverDelaysForTest delays) {
+    const std::lock_guard<std::mutex> hold(s_->lock);
+    s_->delays = delays;
+}
+
 void SdlSoundLibrary::ReleaseIdleDevice() {
     const std::lock_guard<std::mutex> hold(s_->lock);
     if (s_->HasOutput() && s_->request == Request::None && s_->Silent()) s_->Ask(Request::Release);
@@ -492,18 +554,15 @@ void SdlSoundLibrary::FSOUND_Sample_Free(Sample sample) {
     s_->samples.erase(it);
 }
 
+// Never waits longer than kCloseWait: the library starts afresh on a new state, and an
+// opener thread still waiting on a server keeps the old one until it ends.
 void SdlSoundLibrary::FSOUND_Close() {
+    auto [mixObserver, idleObserver] = s_->Disown();
+    s_->samples.clear();  // no voice plays them any more
     s_->StopOpener();
-    s_->pulse.reset();
-    s_->samples.clear();
-    for (Voice& v : s_->voices) v = {};
-    s_->output = 0;
-    s_->failedAt.reset();
-    s_->lost = false;
-    if (!s_->audioInit) return;
-    Sdl()->SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    s_->audioInit = false;
-    s_->driver.clear();
+    s_ = std::make_shared<State>();
+    s_->observer = std::move(mixObserver);
+    s_->idleObserver = std::move(idleObserver);
 }
 
 }  // namespace bw

@@ -4,6 +4,7 @@
 // see pulse_output.h), mixing its own channels (WAV effects are all it plays, so no mixing
 // library and its decoders are loaded). Samples are decoded when loaded, whether or not
 // the output opened; an output that cannot open is silent.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,9 +52,18 @@ class SdlSoundLibrary final : public SoundLibrary {
     void SetIdleObserver(IdleObserver observer);
     void ReleaseIdleDevice();
 
+    // For tests only: sleeps that stretch the two moments at which a sound played and a
+    // stream being opened meet (a play about to start the stream, the opener about to
+    // hand a new stream over), so that a test can make them overlap.
+    struct HandOverDelaysForTest {
+        std::chrono::milliseconds beforePlayStartsStream{0};
+        std::chrono::milliseconds beforeOpenerHandsOver{0};
+    };
+    void WidenHandOverForTest(HandOverDelaysForTest delays);
+
   private:
     struct State;
-    std::unique_ptr<State> s_;
+    std::shared_ptr<State> s_;
 };
 
 }  // namespace bw

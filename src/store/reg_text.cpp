@@ -486,15 +486,21 @@ std::string SetRegFileValue(std::string_view file, std::string_view key, std::st
     return EncodeRegText(edited, encoding);
 }
 
+int StoredIntegerOf(StoredType type, std::string_view text, const std::string& name,
+                    int defaultValue) {
+    if (type != StoredType::String) throw StoreError("Invalid data type for '" + name + "'");
+    int value = 0;
+    return ParseStoredInteger(text.substr(0, text.find('\0')), value) ? value : defaultValue;
+}
+
 int ReadRegInteger(std::string_view file, std::string_view key, const std::string& name,
                    int defaultValue) {
     const RegFileText decoded(file);
     const std::optional<RegLine> found = FindRegValueIn(decoded.Text(), key, name);
     if (!found) return defaultValue;
-    if (found->kind == RegLine::Kind::TypedValue)
-        throw StoreError("Invalid data type for '" + name + "'");
-    int value = 0;
-    return ParseStoredInteger(found->text, value) ? value : defaultValue;
+    const StoredType type =
+        found->kind == RegLine::Kind::TypedValue ? StoredType::Other : StoredType::String;
+    return StoredIntegerOf(type, found->text, name, defaultValue);
 }
 
 std::string RegKeyOf(std::string_view keyPath, std::string_view section) {

@@ -91,6 +91,16 @@ std::string SetRegFileValue(std::string_view file, std::string_view key, std::st
 // gives false.
 bool ParseStoredInteger(std::string_view text, int& out);
 
+// What kind of value a store holds under a name: text (REG_SZ or REG_EXPAND_SZ, and their
+// lines in a file) or any other type (REG_DWORD, binary, ...).
+enum class StoredType { String, Other };
+
+// The integer a stored value gives, wherever it is stored (a file's line, a registry value):
+// a string's text up to its first NUL by ParseStoredInteger, the default when that is no
+// number; a value of any other type is a StoreError naming it.
+int StoredIntegerOf(StoredType type, std::string_view text, const std::string& name,
+                    int defaultValue);
+
 // The integer `name` of `key` in a file's bytes: the default when it is absent or not a
 // number; a StoreError when it has a type other than string.
 int ReadRegInteger(std::string_view file, std::string_view key, const std::string& name,

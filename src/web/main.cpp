@@ -69,6 +69,8 @@ void start(const std::string& settings, bool selfCheck) {
         p.handheld.st.PrimaAttivazione = false;
         p.page.ShowWindow(ShellWindow::Launcher);
     }
+    // Told once, before PLAY: no store error box will say it later.
+    if (p.store.KeptForTheVisitOnly()) p.page.ShowNotice(kApplicationTitle, kNothingKeptNotice, {});
 }
 
 // A browser compiles each piece of the module the first time it runs, and PLAY's click ran

@@ -11,7 +11,14 @@ namespace {
 EM_JS(int, bw_store_keep, (const char* key, const char* text), {
     return Module.page.store.keep(UTF8ToString(key), UTF8ToString(text)) ? 1 : 0;
 });
+// True when the browser has room for the settings (it says why not on the console).
+EM_JS(int, bw_store_can_keep, (const char* key, int bytes), {
+    return Module.page.store.canKeep(UTF8ToString(key), bytes) ? 1 : 0;
+});
 // clang-format on
+
+// More than the settings' text ever takes (its four values hold about 200 bytes).
+constexpr int kRoomNeeded = 1024;
 
 void keep(const std::string& text) {
     if (!bw_store_keep(kStorageKey, text.c_str())) throw StoreError("not kept");
@@ -24,13 +31,20 @@ WebSettingsStore::WebSettingsStore(std::string text) {
 }
 
 void WebSettingsStore::make(std::string text) {
-    text_ = std::make_unique<TextSettingsStore>(std::move(text), keep);
+    // For this visit only: the text in memory is all there is, nothing persists it.
+    TextSettingsStore::Persist persist = keep;
+    if (visitOnly_) persist = {};
+    text_ = std::make_unique<TextSettingsStore>(std::move(text), std::move(persist));
     if (opened_) text_->Open(keyPath_);
 }
 
 void WebSettingsStore::Open(const std::string& keyPath) {
     keyPath_ = keyPath;
     opened_ = true;
+    if (!bw_store_can_keep(kStorageKey, kRoomNeeded)) {
+        visitOnly_ = true;
+        make(text_->Text());
+    }
     text_->Open(keyPath);
 }
 

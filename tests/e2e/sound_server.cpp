@@ -44,6 +44,7 @@ int spawnWith(const std::vector<std::string>& argv, const std::vector<std::strin
 
 void stop(int& pid) {
     if (pid < 0) return;
+    ::kill(pid, SIGCONT);  // a stopped process would hold the SIGTERM until then
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
     pid = -1;
@@ -100,21 +101,38 @@ void PulseServer::Stop() {
     stop(server_);
 }
 
-std::optional<bool> PulseServer::Corked(const std::string& application) const {
+void PulseServer::Freeze() {
+    if (server_ >= 0) ::kill(server_, SIGSTOP);
+}
+
+void PulseServer::Thaw() {
+    if (server_ >= 0) ::kill(server_, SIGCONT);
+}
+
+std::vector<PulseServer::Stream> PulseServer::Streams() const {
     const fs::path listing = dir_ / "sink-inputs.txt";
     const int pid = spawnWith({"pactl", "list", "sink-inputs"}, ClientEnvironment(), listing,
                               dir_ / "pactl.log");
     ::waitpid(pid, nullptr, 0);
     // Each stream's "Corked:" comes before its properties, the client's name among them.
     std::ifstream in(listing);
-    std::optional<bool> corked;
+    std::vector<Stream> streams;
+    const std::string name = "application.name = \"";
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("Sink Input #", 0) == 0) corked.reset();
+        if (line.rfind("Sink Input #", 0) == 0) streams.emplace_back();
+        if (streams.empty()) continue;
         if (const auto at = line.find("Corked: "); at != std::string::npos)
-            corked = line.compare(at + 8, 3, "yes") == 0;
-        if (line.find("application.name = \"" + application + "\"") != std::string::npos)
-            return corked;
+            streams.back().corked = line.compare(at + 8, 3, "yes") == 0;
+        if (const auto at = line.find(name); at != std::string::npos)
+            streams.back().application =
+                line.substr(at + name.size(), line.rfind('"') - at - name.size());
     }
+    return streams;
+}
+
+std::optional<bool> PulseServer::Corked(const std::string& application) const {
+    for (const Stream& s : Streams())
+        if (s.application == application) return s.corked;
     return std::nullopt;
 }
 

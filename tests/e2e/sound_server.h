@@ -20,13 +20,23 @@ class PulseServer {
     PulseServer& operator=(const PulseServer&) = delete;
 
     void Start();  // throws unless the server answers within ten seconds
-    void Stop();
+    void Stop();   // a frozen server too
+    // Stops the server's process where it stands (SIGSTOP): its socket still takes
+    // connections, and nothing answers them. Thaw lets it go on.
+    void Freeze();
+    void Thaw();
     int Pid() const { return server_; }
     // What PULSE_SERVER says to reach it.
     std::string Address() const;
     // The environment entries a client of this server needs.
     std::vector<std::string> ClientEnvironment() const;
 
+    // The streams playing on the server, from `pactl list sink-inputs`.
+    struct Stream {
+        std::string application;  // the client's application.name
+        bool corked = false;
+    };
+    std::vector<Stream> Streams() const;
     // Whether the stream of the client named `application` is corked; none: no such stream.
     std::optional<bool> Corked(const std::string& application) const;
 

@@ -5,12 +5,15 @@
 // at PLAY.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 
 #include "e2e/sound_server.h"
 #include "e2e/x11_driver.h"
+#include "shell/sdl_sound_library.h"
 #include "support/core_rig.h"
 
 namespace bw::e2e {
@@ -70,9 +73,20 @@ struct ScopedEnv {
     ~ScopedEnv() { old ? ::setenv(name.c_str(), old->c_str(), 1) : ::unsetenv(name.c_str()); }
 };
 
+// Which client's stream plays on the server: the library's own, or ALSA's plug-in's (one
+// per stream); "" for none, "both" for both.
+std::string StreamFrom(const PulseServer& server) {
+    bool own = false, alsa = false;
+    for (const PulseServer::Stream& s : server.Streams()) {
+        own = own || s.application == "Brindlewick";
+        alsa = alsa || s.application.rfind("ALSA plug-in", 0) == 0;
+    }
+    return own && alsa ? "both" : own ? "Brindlewick" : alsa ? "ALSA plug-in" : "";
+}
+
 // The program's sound set-up and its five effects, each once, on both outputs the launcher
-// offers ("DirectSound" goes through ALSA, which sends it on to the server); the first
-// sound, played as the device opens, is whole.
+// offers ("DirectSound" goes through ALSA, whose plug-in sends it on to the server); the
+// first sound, played as the device opens, is whole.
 TEST_F(SoundServer, EveryEffectReachesTheSinkWholeOnEveryOutput) {
     server.Start();
     const ScopedEnv driver("SDL_AUDIODRIVER", nullptr);
@@ -93,6 +107,7 @@ TEST_F(SoundServer, EveryEffectReachesTheSinkWholeOnEveryOutput) {
                 rig.h.Suona(s);
                 Sleep(1600ms);  // longer than any of them
             }
+            EXPECT_EQ(StreamFrom(server), output == 1 ? "Brindlewick" : "ALSA plug-in");
             rig.h.SoundShutDown();
         }
         const std::vector<std::int16_t> rec = server.StopRecording();
@@ -158,6 +173,189 @@ TEST_F(SoundServer, TheStreamIsCorkedBetweenSoundsAndTheNextIsWholeAndInStep) {
     }
 }
 
+// After the server restarts, the next sound asks for a new stream, and the program's thread
+// may be about to start the lost one as the opener opens the new one: every sound that
+// follows is heard however the two meet. Both moments are stretched here, so that the
+// play's start falls after the new stream has opened and before the opener hands it over.
+TEST_F(SoundServer, AfterARestartEverySoundIsHeardHoweverAPlayMeetsTheNewStream) {
+    server.Start();
+    const ScopedEnv driver("SDL_AUDIODRIVER", nullptr);
+    const ScopedEnv address("PULSE_SERVER", server.Address().c_str());
+    const fs::path previous = fs::current_path();
+    fs::current_path(BW_DATA_DIR);
+    constexpr int kPlays = 4;
+    {
+        test::CoreRig rig;
+        ASSERT_TRUE(rig.h.SoundSetUp(1));
+        rig.h.st.SuonoAttivo = true;
+        rig.h.Suona(rig.h.st.SampleShoot);
+        ASSERT_TRUE(StreamComesTo(server, false, 1s)) << "no stream before the restart";
+        server.Stop();
+        server.Start();
+        rig.sound.WidenHandOverForTest(
+            {.beforePlayStartsStream = 200ms, .beforeOpenerHandsOver = 400ms});
+        server.StartRecording();
+        for (int i = 0; i < kPlays; ++i) {
+            rig.h.Suona(rig.h.st.SampleShoot);
+            Sleep(1200ms);
+        }
+        rig.h.SoundShutDown();
+    }
+    fs::current_path(previous);
+    const std::vector<std::int16_t> rec = server.StopRecording();
+    EXPECT_EQ(FindSound(rec, LoadSound(kSounds / "Shoot.wav")).size(), std::size_t(kPlays))
+        << "sounds lost after the restart";
+}
+
+// How long `call` held the calling thread.
+template <typename Call>
+std::chrono::milliseconds HeldFor(Call&& call) {
+    const auto from = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 from);
+}
+
+// A server that has stopped answering (stopped by a signal: its socket still takes the
+// connection) holds up neither the set-up, nor a sound, nor the close, on either output:
+// the opener thread left waiting on the server ends by itself once the server answers,
+// and a library set up after it plays.
+TEST_F(SoundServer, AHungServerHoldsUpNeitherTheSetUpNorASoundNorTheClose) {
+    // Far below the half minute that libpulse and SDL wait for a server before giving up.
+    constexpr auto kHeldAtMost = 2000ms;
+    server.Start();
+    const ScopedEnv driver("SDL_AUDIODRIVER", nullptr);
+    const ScopedEnv address("PULSE_SERVER", server.Address().c_str());
+    const fs::path previous = fs::current_path();
+    fs::current_path(BW_DATA_DIR);
+    server.Freeze();
+    for (const int output : {1, 2}) {
+        SCOPED_TRACE(output == 1 ? "Windows MM" : "DirectSound");
+        test::CoreRig rig;
+        EXPECT_LT(HeldFor([&] { EXPECT_TRUE(rig.h.SoundSetUp(output)); }), kHeldAtMost)
+            << "the set-up waited for the server";
+        rig.h.st.SuonoAttivo = true;
+        EXPECT_LT(HeldFor([&] { rig.h.Suona(rig.h.st.SampleShoot); }), kHeldAtMost)
+            << "a sound waited for the server";
+        Sleep(500ms);  // the opener thread waits on the server by now
+        EXPECT_LT(HeldFor([&] { rig.h.SoundShutDown(); }), kHeldAtMost)
+            << "the close waited for the server";
+    }
+    server.Thaw();
+    server.StartRecording();
+    {
+        test::CoreRig rig;
+        ASSERT_TRUE(rig.h.SoundSetUp(1));
+        Sleep(300ms);
+        rig.h.st.SuonoAttivo = true;
+        rig.h.Suona(rig.h.st.SampleShoot);
+        Sleep(1s);
+        rig.h.SoundShutDown();
+    }
+    fs::current_path(previous);
+    EXPECT_TRUE(Heard(server.StopRecording(), "Shoot.wav")) << "silent once the server answered";
+}
+
+// A game's sounds come every 150 to 260 ms: the stream stays uncorked from one to the next
+// (corking after each cost both servers more than the dry stream between them).
+TEST_F(SoundServer, TheStreamIsNotCorkedBetweenSoundsAGamesPaceApart) {
+    server.Start();
+    const ScopedEnv driver("SDL_AUDIODRIVER", nullptr);
+    const ScopedEnv address("PULSE_SERVER", server.Address().c_str());
+    const fs::path previous = fs::current_path();
+    fs::current_path(BW_DATA_DIR);
+    {
+        test::CoreRig rig;
+        ASSERT_TRUE(rig.h.SoundSetUp(1));
+        rig.h.st.SuonoAttivo = true;
+        rig.h.Suona(rig.h.st.SampleShoot);
+        ASSERT_TRUE(StreamComesTo(server, true, 3s)) << "not corked after the first sound";
+        for (int i = 0; i < 3; ++i) {
+            const auto next = std::chrono::steady_clock::now() + 200ms;
+            rig.h.Suona(rig.h.st.SampleShoot);
+            ASSERT_TRUE(StreamComesTo(server, false, 150ms)) << "no stream playing, sound " << i;
+            int stopped = 0;  // times seen corked, or gone
+            while (std::chrono::steady_clock::now() < next)
+                stopped += server.Corked("Brindlewick") != false;
+            EXPECT_EQ(stopped, 0) << "corked between sound " << i << " and the next";
+        }
+        rig.h.SoundShutDown();
+    }
+    fs::current_path(previous);
+}
+
+// A WAV of `ms` of silence, mono 16-bit at the mix's rate: a sound that keeps the output
+// busy and leaves nothing in the recording.
+fs::path SilentWav(const fs::path& path, int ms) {
+    std::ofstream out(path, std::ios::binary);
+    const auto put = [&out](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.put(char((v >> (8 * i)) & 0xff));
+    };
+    constexpr std::uint32_t kRate = PulseServer::kRate;
+    const std::uint32_t data = kRate * std::uint32_t(ms) / 1000 * 2;
+    out.write("RIFF", 4);
+    put(36 + data, 4);
+    out.write("WAVEfmt ", 8);
+    put(16, 4), put(1, 2), put(1, 2), put(kRate, 4), put(kRate * 2, 4), put(2, 2), put(16, 2);
+    out.write("data", 4);
+    put(data, 4);
+    for (std::uint32_t i = 0; i < data; ++i) out.put(0);
+    return path;
+}
+
+// A sound started while another plays waits behind no more than the stream keeps queued.
+// Each pair is a sound started on a stream that had run dry, whose buffer is sent at once,
+// then the same sound over a silent one 100 ms into it: how much further apart the two
+// reach the sink than they were played is the second one's wait behind what was queued.
+TEST_F(SoundServer, ASoundStartedOverAnotherWaitsBehindLittle) {
+    server.Start();
+    const ScopedEnv driver("SDL_AUDIODRIVER", nullptr);
+    const ScopedEnv address("PULSE_SERVER", server.Address().c_str());
+    const fs::path silencePath = SilentWav(dir.path() / "silence.wav", 300);
+    constexpr int kPairs = 8;
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> dryAt, overAt;  // seconds
+    server.StartRecording();
+    {
+        SdlSoundLibrary lib;
+        lib.FSOUND_Init(PulseServer::kRate, 64, 0);
+        lib.FSOUND_SetOutput(1);
+        const Sample shoot = lib.FSOUND_Sample_Load(
+            SoundLibrary::kFreeSlot, (kSounds / "Shoot.wav").c_str(), SoundLibrary::kMode2D, 0);
+        const Sample silence = lib.FSOUND_Sample_Load(SoundLibrary::kFreeSlot, silencePath.c_str(),
+                                                      SoundLibrary::kMode2D, 0);
+        ASSERT_TRUE(shoot && silence);
+        lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, silence);  // opens the stream
+        Sleep(500ms);
+        const auto now = [] {
+            return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+        };
+        for (int i = 0; i < kPairs; ++i) {
+            dryAt.push_back(now());
+            lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot);
+            Sleep(150ms);  // it has played, and the stream runs dry
+            lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, silence);
+            Sleep(100ms);
+            overAt.push_back(now());
+            lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot);
+            Sleep(300ms);  // the silence ends, and the stream runs dry before the next pair
+        }
+        lib.FSOUND_Close();
+    }
+    const std::vector<long> at =
+        FindSound(server.StopRecording(), LoadSound(kSounds / "Shoot.wav"));
+    ASSERT_EQ(at.size(), std::size_t(2 * kPairs)) << "not every sound reached the sink";
+    std::vector<double> extraMs;
+    for (int i = 0; i < kPairs; ++i) {
+        const double apart = double(at[2 * i + 1] - at[2 * i]) / PulseServer::kRate;
+        extraMs.push_back(1000 * (apart - (overAt[i] - dryAt[i])));
+    }
+    std::sort(extraMs.begin(), extraMs.end());
+    // At most 26 ms are kept queued (21-22 ms of wait here); a whole target queued held the
+    // sound back 35-36 ms.
+    EXPECT_LT(extraMs[kPairs / 2], 28) << "median wait behind the sound playing, in ms";
+}
+
 TEST_F(SoundServer, SoundComesBackAfterTheServerRestartsMidGame) {
     server.Start();
     server.StartRecording();
@@ -174,6 +372,22 @@ TEST_F(SoundServer, SoundComesBackAfterTheServerRestartsMidGame) {
     EXPECT_TRUE(Heard(server.StopRecording(), "Shoot.wav")) << "silent after the restart";
     EXPECT_TRUE(server.Corked("Brindlewick").has_value()) << "not on a stream of its own";
     EXPECT_TRUE(program->Running());
+}
+
+// The real program with its server hung from the start: PLAY brings the handheld, a game
+// starts, and Esc ends the program, none of them waiting on the server.
+TEST_F(SoundServer, AHungServerFreezesNeitherPlayNorTheExit) {
+    server.Start();
+    server.Freeze();
+    auto program = Start(0);
+    std::optional<Window> w;
+    // PLAY gives the handheld ten seconds to come; a hung server held it half a minute.
+    ASSERT_NO_THROW(w = StartGameB(*program)) << "PLAY waited for the server";
+    Throw(*w, 2);
+    ASSERT_TRUE(program->Running()) << program->Stderr();
+    Key("Escape", w->id);
+    EXPECT_EQ(program->WaitForExit(5s), std::optional<int>(0)) << "the Exit waited for the server";
+    server.Thaw();
 }
 
 TEST_F(SoundServer, SoundComesWhenTheServerStartsAfterPlay) {

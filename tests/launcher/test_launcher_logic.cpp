@@ -320,6 +320,36 @@ TEST(LauncherPlay, AFailedSoundSetUpShowsTheErrorThenForgetsTheModeAndEnds) {
     }
 }
 
+// A second PLAY (a page may queue clicks; a box leaves the launcher under it) does nothing:
+// one set-up, one write of the mode, and the start-up timer still waits for the notice.
+TEST(LauncherPlay, HappensOnceWhateverIsClickedMeanwhile) {
+    struct Case {
+        const char* what;
+        bool soundFolder;
+        Log first;  // the first click's requests
+    };
+    const Case cases[] = {
+        {"under the first-run notice",
+         true,
+         {"write SoundMode=0", "output 1", "hide Launcher", "place 242,205", "show Handheld",
+          "write FirstRun=1", "beep", kNotice}},
+        {"under the sound-folder box", false, {"write SoundMode=0", "output 1", kError}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig({.soundFolder = c.soundFolder});
+        rig.launcher->CB_SoundChange(0);
+        rig.take();
+        rig.play();
+        const Sample start = rig.core.h.st.SampleStart;
+        rig.play();
+        EXPECT_EQ(rig.take(), c.first);
+        EXPECT_EQ(rig.core.h.st.SampleStart, start) << "the samples are loaded once";
+        EXPECT_FALSE(rig.core.h.TimerStartUp.Enabled());
+        EXPECT_EQ(rig.front.open.size(), 1u);
+    }
+}
+
 TEST(LauncherPlay, WithoutTheSoundFolderNoSoundStillPlays) {
     Rig rig({.values = {{"FirstRun", "\"1\""}}, .soundFolder = false});
     rig.launcher->CB_SoundChange(2);

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -189,11 +191,14 @@ TEST(NoSound, NothingReachesSdlUntilClose) {
     EXPECT_EQ(SDL_WasInit(0), 0u);
     lib.FSOUND_Close();
     EXPECT_EQ(SDL_WasInit(0), 0u);
+    EXPECT_EQ(SDL_GetCurrentAudioDriver(), nullptr);
 }
 
 TEST(SoundInit, LeavesCtrlCToTheProgram) {
     SdlSoundLibrary lib;
     ASSERT_TRUE(lib.FSOUND_Init(kRate, kChannels, 0));
+    lib.FSOUND_SetOutput(1);
+    ASSERT_NE(LibraryDevice(), 0u);  // SDL's audio has started, on the library's thread
     for (int sig : {SIGINT, SIGTERM}) {
         struct sigaction sa {};
         sigaction(sig, nullptr, &sa);
@@ -209,10 +214,12 @@ TEST_F(SoundFolder, WithoutADeviceLoadsStillSucceedAndPlayingIsSilent) {
     lib.FSOUND_SetOutput(1);
     const Sample start = Load(lib, "Start.wav");
     ASSERT_NE(start, nullptr);
+    SDL_Delay(200);  // the opener thread has tried the driver by now
     EXPECT_EQ(lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, start), -1);
     lib.FSOUND_Sample_Free(start);
     lib.FSOUND_Close();
     EXPECT_EQ(SDL_WasInit(0), 0u);
+    EXPECT_EQ(SDL_GetCurrentAudioDriver(), nullptr);
 }
 
 TEST_F(SoundFolder, SetUpAgainAfterCloseStillPlays) {
@@ -337,6 +344,77 @@ TEST_F(SoundFolder, TheMixWaitsBetweenSoundsAndTheNextSoundIsWhole) {
     EXPECT_GE(second - firstEnd, kRate * 5 / 1000);
     ASSERT_GE(samples.end() - second, shootFrames);
     EXPECT_TRUE(std::equal(first, first + shootFrames, second)) << "the second sound is not whole";
+}
+
+// Where `sound` lies in `buffer`: the offset at which it correlates best (the mix plays it at
+// its own volume, so levels are not compared).
+long BestOffset(const std::vector<std::int16_t>& buffer, const std::vector<std::int16_t>& sound) {
+    const std::size_t n = std::min<std::size_t>(sound.size(), 200);
+    long best = -1;
+    double bestScore = 0;
+    for (std::size_t o = 0; o + n <= buffer.size(); ++o) {
+        double dot = 0, bb = 0, ss = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            dot += double(buffer[o + i]) * sound[i];
+            bb += double(buffer[o + i]) * buffer[o + i];
+            ss += double(sound[i]) * sound[i];
+        }
+        const double score = bb > 0 ? dot / std::sqrt(bb * ss) : 0;
+        if (score > bestScore) best = long(o), bestScore = score;
+    }
+    return best;
+}
+
+// The first sound of a device, and each sound that ends the mix's wait, starts exactly 5 ms
+// into its buffer: the lead-in that a sound server drops in place of the opening of a new
+// stream or of one that ran dry, and no more, which the ear would hear as a later sound.
+TEST_F(SoundFolder, ASoundAfterAWaitStartsFiveMillisecondsIntoItsBuffer) {
+    std::vector<std::int16_t> shootSamples(fs::file_size("SOUND/Shoot.wav") / 2 - 22);
+    std::ifstream("SOUND/Shoot.wav", std::ios::binary)
+        .seekg(44)
+        .read(reinterpret_cast<char*>(shootSamples.data()),
+              std::streamsize(shootSamples.size() * 2));
+    using Clock = std::chrono::steady_clock;
+    std::mutex lock;
+    std::vector<std::vector<std::int16_t>> mixed;
+    std::atomic<Clock::rep> mixedAt{0};
+    {
+        SdlSoundLibrary lib;
+        lib.FSOUND_Init(kRate, kChannels, 0);
+        lib.SetMixObserver([&](const std::uint8_t* buffer, int bytes) {
+            const auto* from = reinterpret_cast<const std::int16_t*>(buffer);
+            const std::lock_guard<std::mutex> hold(lock);
+            mixed.emplace_back(from, from + bytes / 2);
+            mixedAt = Clock::now().time_since_epoch().count();
+        });
+        lib.FSOUND_SetOutput(1);
+        const Sample shoot = Load(lib, "Shoot.wav");
+        ASSERT_NE(shoot, nullptr);
+        ASSERT_GE(lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot), 0);  // opens
+        for (int i = 0; i < 3; ++i) {
+            SDL_Delay(300);  // the sound ends, and the mix waits for the next
+            // Played in the middle of a wait: the waiting mix writes a silent buffer every
+            // 250 ms, and a sound that comes just after one needs no lead-in.
+            const auto sinceMixed = [&] {
+                return Clock::now() - Clock::time_point(Clock::duration(mixedAt.load()));
+            };
+            while (sinceMixed() < std::chrono::milliseconds(80) ||
+                   sinceMixed() > std::chrono::milliseconds(150))
+                SDL_Delay(2);
+            ASSERT_GE(lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot), 0);
+        }
+        SDL_Delay(300);
+        lib.FSOUND_Close();
+    }
+    const auto silent = [](const std::vector<std::int16_t>& b) {
+        return std::all_of(b.begin(), b.end(), [](std::int16_t v) { return v == 0; });
+    };
+    std::vector<long> onsets;  // in the first buffer of each sound
+    for (std::size_t i = 0; i < mixed.size(); ++i)
+        if (!silent(mixed[i]) && (i == 0 || silent(mixed[i - 1])))
+            onsets.push_back(BestOffset(mixed[i], shootSamples));
+    const long leadIn = kRate * 5 / 1000;
+    EXPECT_EQ(onsets, std::vector<long>(4, leadIn)) << "frames into the buffer";
 }
 
 // The disk driver writing into a pipe stands for a device that is slow to open (its open
@@ -504,6 +582,7 @@ TEST_P(CoreSetUp, LoadsWhatTheFolderHolds) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(got[i] != nullptr, c.loaded[i]) << kFiles[i];
     rig.h.SoundShutDown();
     EXPECT_EQ(SDL_WasInit(0), 0u);
+    EXPECT_EQ(SDL_GetCurrentAudioDriver(), nullptr) << "the audio driver was left running";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,7 +6,7 @@
 // it says so where it skips the others. Every server this starts is its own (a free display,
 // socket or port, a private home) and is stopped by its process id.
 import { execFile, spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -66,82 +66,129 @@ async function privatePulse(home) {
 }
 
 // ---- Chromium ------------------------------------------------------------------------------
+// A tab the page opened (F2's readme), as far as a test looks at it.
+const playwrightTab = (p) => ({
+  url: async () => p.url(),
+  evaluate: (fn, arg) => p.evaluate(fn, arg),
+  goto: (url) => p.goto(url).then(() => {}),
+  close: () => p.close(),
+});
+
+function chromiumPage(context, page, { dpr, touch, cdp, close }) {
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  const console = [];
+  page.on('console', (m) => console.push(m.text()));
+  return {
+    raw: page, context, errors, console,
+    touch: {
+      tap: (x, y) => page.touchscreen.tap(x, y),
+      start: (x, y) => cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] }),
+      end: () => cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }),
+    },
+    initScript: (fn, arg) => context.addInitScript(fn, arg),
+    goto: (url) => page.goto(url).then(() => {}),
+    reload: () => page.reload().then(() => {}),
+    evaluate: (fn, arg) => page.evaluate(fn, arg),
+    resize: (width, height) => page.setViewportSize({ width, height }),
+    tabs: async () => context.pages().filter((p) => p !== page).map(playwrightTab),
+    front: () => page.bringToFront(),
+    newTab: async () => chromiumPage(context, await context.newPage(), { dpr, touch: false, close: (p) => p.close() }),
+    mouse: page.mouse,
+    keyboard: page.keyboard,
+    screenshot: () => page.screenshot(),
+    close: () => close(page),
+  };
+}
+
 async function chromium() {
   const { chromium: driver } = await load('playwright-core', 'index.mjs');
-  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
-  const browser = await driver.launch({ executablePath: '/usr/bin/chromium', args });
+  const launch = { executablePath: '/usr/bin/chromium', args: process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [] };
+  const browser = await driver.launch(launch);
   return {
     name: 'chromium',
-    can: { virtualTime: true, touch: true, initScript: true, ratios: [1, 1.25, 2] },
-    async open({ width = 1000, height = 700, dpr = 1, touch = false } = {}) {
-      const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: dpr, hasTouch: touch, isMobile: touch });
+    can: { virtualTime: true, touch: true, initScript: true, secondTab: true, siteDataOff: true, ratios: [1, 1.25, 2] },
+    async open({ width = 1000, height = 700, dpr = 1, touch = false, siteData = true } = {}) {
+      const viewport = { viewport: { width, height }, deviceScaleFactor: dpr, hasTouch: touch, isMobile: touch };
+      if (!siteData) {
+        // Chromium's own setting ("sites may not save data"), in a profile (and browser) of its own.
+        const profile = mkdtempSync(join(tmpdir(), 'bw-profile-'));
+        mkdirSync(join(profile, 'Default'));
+        writeFileSync(join(profile, 'Default', 'Preferences'),
+          JSON.stringify({ profile: { default_content_setting_values: { cookies: 2 } } }));
+        const context = await driver.launchPersistentContext(profile, { ...launch, ...viewport });
+        return chromiumPage(context, context.pages()[0] || await context.newPage(), { dpr, touch,
+          close: async () => { await context.close(); rmSync(profile, { recursive: true, force: true }); } });
+      }
+      const context = await browser.newContext(viewport);
       const page = await context.newPage();
-      const errors = [];
-      page.on('pageerror', (e) => errors.push(e.message));
-      const console = [];
-      page.on('console', (m) => console.push(m.text()));
       // Raw touch events, as a touch screen sends them.
       const cdp = touch ? await context.newCDPSession(page) : null;
-      return {
-        raw: page, context, errors, console,
-        touch: {
-          tap: (x, y) => page.touchscreen.tap(x, y),
-          start: (x, y) => cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] }),
-          end: () => cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }),
-        },
-        initScript: (fn, arg) => context.addInitScript(fn, arg),
-        goto: (url) => page.goto(url).then(() => {}),
-        reload: () => page.reload().then(() => {}),
-        evaluate: (fn, arg) => page.evaluate(fn, arg),
-        mouse: page.mouse,
-        keyboard: page.keyboard,
-        screenshot: () => page.screenshot(),
-        close: () => context.close(),
-      };
+      return chromiumPage(context, page, { dpr, touch, cdp, close: () => context.close() });
     },
     close: () => browser.close(),
   };
 }
 
 // ---- Firefox -------------------------------------------------------------------------------
+function firefoxPage(context, page, { dpr, touch, close }) {
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  const console = [];
+  page.on('console', (m) => console.push(m.text()));
+  let held = null;
+  return {
+    raw: page, errors, console,
+    touch: {
+      tap: (x, y) => page.touchscreen.tap(x, y),
+      start: async (x, y) => { held = await page.touchscreen.touchStart(x, y); },
+      end: () => held.end(),
+    },
+    initScript: (fn, arg) => page.evaluateOnNewDocument(fn, arg),
+    goto: (url) => page.goto(url).then(() => {}),
+    reload: () => page.reload().then(() => {}),
+    evaluate: (fn, arg) => page.evaluate(fn, arg),
+    resize: (width, height) => page.setViewport({ width, height, deviceScaleFactor: dpr, hasTouch: touch, isMobile: touch }),
+    tabs: async () => (await context.pages()).filter((p) => p !== page).map((p) => ({
+      url: async () => p.url(),
+      evaluate: (fn, arg) => p.evaluate(fn, arg),
+      goto: (url) => p.goto(url).then(() => {}),
+      close: () => p.close(),
+    })),
+    front: () => page.bringToFront(),
+    newTab: async () => {
+      const tab = await context.newPage();
+      await tab.setViewport(page.viewport());
+      return firefoxPage(context, tab, { dpr, touch: false, close: () => tab.close() });
+    },
+    mouse: page.mouse,
+    keyboard: page.keyboard,
+    screenshot: () => page.screenshot().then((b) => Buffer.from(b)),
+    close,
+  };
+}
+
 async function firefox() {
   const { default: puppeteer } = await load('puppeteer-core', 'lib/esm/puppeteer/puppeteer-core.js');
   const home = mkdtempSync(join(tmpdir(), 'bw-firefox-'));
   const pulse = await privatePulse(home);
-  const browser = await puppeteer.launch({
+  const launch = (prefs = {}) => puppeteer.launch({
     browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
     env: { ...process.env, HOME: home, PULSE_SERVER: pulse.server, MOZ_CRASHREPORTER_DISABLE: '1' },
     // Ask the user nothing about the page's storage; let sound start as it would after a gesture.
-    extraPrefsFirefox: { 'dom.storage_access.enabled': false, 'media.autoplay.default': 0 },
+    extraPrefsFirefox: { 'dom.storage_access.enabled': false, 'media.autoplay.default': 0, ...prefs },
   });
+  const browser = await launch();
   return {
     name: 'firefox',
-    can: { virtualTime: false, touch: true, initScript: true, ratios: [1, 1.25, 2] },
-    async open({ width = 1000, height = 700, dpr = 1, touch = false } = {}) {
-      const context = await browser.createBrowserContext();
+    can: { virtualTime: false, touch: true, initScript: true, secondTab: true, siteDataOff: true, ratios: [1, 1.25, 2] },
+    async open({ width = 1000, height = 700, dpr = 1, touch = false, siteData = true } = {}) {
+      // Site data off is Firefox's "block all cookies", a setting of the whole browser.
+      const own = siteData ? null : await launch({ 'network.cookie.cookieBehavior': 2 });
+      const context = own ? own.defaultBrowserContext() : await browser.createBrowserContext();
       const page = await context.newPage();
       await page.setViewport({ width, height, deviceScaleFactor: dpr, hasTouch: touch, isMobile: touch });
-      const errors = [];
-      page.on('pageerror', (e) => errors.push(e.message));
-      const console = [];
-      page.on('console', (m) => console.push(m.text()));
-      let held = null;
-      return {
-        raw: page, errors, console,
-        touch: {
-          tap: (x, y) => page.touchscreen.tap(x, y),
-          start: async (x, y) => { held = await page.touchscreen.touchStart(x, y); },
-          end: () => held.end(),
-        },
-        initScript: (fn, arg) => page.evaluateOnNewDocument(fn, arg),
-        goto: (url) => page.goto(url).then(() => {}),
-        reload: () => page.reload().then(() => {}),
-        evaluate: (fn, arg) => page.evaluate(fn, arg),
-        mouse: page.mouse,
-        keyboard: page.keyboard,
-        screenshot: () => page.screenshot().then((b) => Buffer.from(b)),
-        close: () => context.close(),
-      };
+      return firefoxPage(context, page, { dpr, touch, close: () => (own ? own.close() : context.close()) });
     },
     async close() {
       await browser.close();
@@ -166,8 +213,10 @@ async function webkit() {
   return {
     name: 'webkit',
     // One session per driver process, no touch (it sends touch as mouse), scales of whole
-    // screen pixels only (GDK_SCALE), no scripts before the page's own.
-    can: { virtualTime: false, touch: false, initScript: false, ratios: [1, 2] },
+    // screen pixels only (GDK_SCALE), no scripts before the page's own, no browser settings
+    // beyond MiniBrowser's few options. Each page is a browser of its own, on its own X
+    // server (for the keyboard): no second page shares its storage.
+    can: { virtualTime: false, touch: false, initScript: false, secondTab: false, siteDataOff: false, ratios: [1, 2] },
     async open({ width = 1000, height = 700, dpr = 1 } = {}) {
       // A display of its own: the window given the keyboard is this one, whatever a test
       // before it left open.
@@ -202,13 +251,25 @@ async function webkit() {
           Promise.resolve().then(() => (${fn})(${JSON.stringify(arg)})).then((v) => done({ v }), (e) => done({ e: String(e && e.stack || e) }));`,
         args: [],
       }).then((r) => { if (r && r.e) throw new Error(r.e); return r ? r.v : undefined; });
-      // No window manager gives the window the keyboard on this X server: it takes it.
-      await new Promise((resolve, reject) => execFile('xdotool', ['search', '--sync', '--onlyvisible', '--class', 'MiniBrowser', 'windowfocus', '--sync'],
-        { env: { ...process.env, DISPLAY: x.display } }, (e) => (e ? reject(e) : resolve())));
+      // No window manager gives the window the keyboard on this X server: it takes it, and
+      // takes it back after a tab of its own (F2's readme) has been up.
+      const xdotool = (...args) => new Promise((resolve, reject) => execFile('xdotool', args,
+        { env: { ...process.env, DISPLAY: x.display } }, (e, out) => (e ? reject(e) : resolve(out.trim()))));
+      const [xWindow] = (await xdotool('search', '--sync', '--onlyvisible', '--class', 'MiniBrowser')).split('\n');
+      const takeKeyboard = () => xdotool('windowfocus', '--sync', xWindow);
+      await takeKeyboard();
+      const own = await session('GET', '/window');
       // The window's frame is not the viewport: size it so that the viewport is as asked.
       await session('POST', '/window/rect', { width, height });
       const [iw, ih] = await run(() => [innerWidth, innerHeight]);
-      await session('POST', '/window/rect', { width: width + (width - iw), height: height + (height - ih) });
+      const frame = { width: width - iw, height: height - ih };
+      const resize = (w, h) => session('POST', '/window/rect', { width: w + frame.width, height: h + frame.height });
+      await resize(width, height);
+      // What is done in another window of the session, the session back on the page's after.
+      const inWindow = async (handle, what) => {
+        await session('POST', '/window', { handle });
+        try { return await what(); } finally { await session('POST', '/window', { handle: own }).catch(() => {}); }
+      };
       // WebKit's driver now and then answers an input action on a busy machine with an
       // "unknown error" and an empty message (seen 2 times in some 10 runs): it is sent once more.
       const act = (type, actions) => {
@@ -252,6 +313,14 @@ async function webkit() {
           up: (key) => act('key', [{ type: 'keyUp', value: WEBDRIVER_KEYS[key] || key }]),
           press: (key) => act('key', [{ type: 'keyDown', value: WEBDRIVER_KEYS[key] || key }, { type: 'keyUp', value: WEBDRIVER_KEYS[key] || key }]),
         },
+        resize,
+        tabs: async () => (await session('GET', '/window/handles')).filter((h) => h !== own).map((h) => ({
+          url: () => inWindow(h, () => session('GET', '/url')),
+          evaluate: (fn, arg) => inWindow(h, () => run(fn, arg)),
+          goto: (url) => inWindow(h, () => session('POST', '/url', { url })),
+          close: () => inWindow(h, () => session('DELETE', '/window')),
+        })),
+        front: takeKeyboard,
         screenshot: () => session('GET', '/screenshot').then((b64) => Buffer.from(b64, 'base64')),
         async close() {
           await session('DELETE', '').catch(() => {});
@@ -271,7 +340,10 @@ async function webkit() {
 // click is the mouse's, at the middle of the element, as a user's would be.
 function withActions(page) {
   const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+  const newTab = page.newTab;
   return Object.assign(page, {
+    // A second tab of the same browser, with the same storage.
+    ...(newTab && { newTab: async () => withActions(await newTab()) }),
     waitForTimeout: pause,
     // Polled; a page that is being replaced (a reload) is asked again.
     async waitForFunction(fn, arg, { timeout = 10000, what = String(fn) } = {}) {

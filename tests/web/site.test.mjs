@@ -42,12 +42,26 @@ after(async () => {
 });
 
 // A fresh profile (empty storage, no service worker), with `stored` as the settings text if
-// given: written on the site's origin before the page is opened.
-async function open({ dpr = 1, touch = false, width = 1000, height = 700, query = '?selfcheck&no-sw', stored = null } = {}) {
-  const page = await engine.open({ width, height, dpr, touch });
-  if (stored !== null) {
+// given: written on the site's origin before the page is opened; `prepare` does more there
+// first. `tabOf` opens a second tab beside that page instead, with its storage.
+async function open({ dpr = 1, touch = false, width = 1000, height = 700, query = '?selfcheck&no-sw', stored = null,
+                      prepare = null, siteData = true, tabOf = null } = {}) {
+  const page = tabOf ? await tabOf.newTab() : await engine.open({ width, height, dpr, touch, siteData });
+  // Every AudioContext the page makes, to see what state its end leaves them in (where a
+  // script can run before the page's own; elsewhere those the page's sounds play on).
+  if (engine.can.initScript) {
+    await page.initScript(() => {
+      window.bwContexts = [];
+      const Real = window.AudioContext;
+      window.AudioContext = class extends Real {
+        constructor(...a) { super(...a); window.bwContexts.push(this); }
+      };
+    });
+  }
+  if (stored !== null || prepare) {
     await page.goto(`${site.url}readme.txt`);
-    await page.evaluate(({ key, text }) => localStorage.setItem(key, text), { key: STORAGE_KEY, text: stored });
+    if (stored !== null) await page.evaluate(({ key, text }) => localStorage.setItem(key, text), { key: STORAGE_KEY, text: stored });
+    if (prepare) await prepare(page);
   }
   await page.goto(site.url + query);
   await programStarted(page);
@@ -58,9 +72,11 @@ async function open({ dpr = 1, touch = false, width = 1000, height = 700, query 
 // Web Audio. Sounds start only after PLAY, so the count may begin once the program runs.
 const countSounds = (page) => page.evaluate(() => {
   window.bwStarted = [];
+  window.bwContexts = window.bwContexts || [];
   const start = AudioBufferSourceNode.prototype.start;
   AudioBufferSourceNode.prototype.start = function (...a) {
     window.bwStarted.push(this.buffer ? this.buffer.length : -1);
+    if (!window.bwContexts.includes(this.context)) window.bwContexts.push(this.context);
     return start.apply(this, a);
   };
 });
@@ -198,8 +214,8 @@ test('the launcher: texts, the sound list, PLAY disabled without a choice, real 
                    ['Windows MM', 'DirectSound', '(no sound)']);
   assert.equal(await listIndex(page), -1);
   assert.equal(await disabled(page, '#Puls_Play'), true);
-  assert.match(await page.evaluate(() => document.getElementById('La_Http').getAttribute('href')), /^http/);
-  assert.match(await page.evaluate(() => document.getElementById('La_Email').getAttribute('href')), /^mailto:/);
+  assert.equal(await page.evaluate(() => document.getElementById('La_Http').getAttribute('href')), 'http://www.brindlewick.example/');
+  assert.equal(await page.evaluate(() => document.getElementById('La_Email').getAttribute('href')), 'mailto:author@brindlewick.example');
   // The launcher's picture is the one of the site, fully loaded.
   assert.equal(await page.evaluate(() => { const i = document.getElementById('Im_Piccina'); return i.complete && i.naturalWidth; }), 200);
   // The program has rehearsed PLAY on a page of its own: nothing of it reached this one.
@@ -236,6 +252,15 @@ test('PLAY at a device pixel ratio of 2: the notice once, the fully lit display 
   // Centred in the viewport.
   const box = await page.box('#Form1');
   assert.deepEqual([box.x, box.y], [(1200 - 1080) / 2, (800 - 716) / 2]);
+  // And again after each resize: at the same scale, and at a smaller one (3: 810 x 537).
+  for (const [width, height, w, h] of [[1300, 900, 1080, 716], [1000, 700, 810, 537]]) {
+    await page.resize(width, height);
+    const want = [(width - w) / 2, (height - h) / 2];
+    await waitFor(async () => {
+      const b = await page.box('#Form1');
+      return b.width === w && b.x === want[0] && b.y === want[1];
+    }, 2000, `the handheld centred in ${width} x ${height}`);
+  }
   assert.equal(await stored(page, 'SoundMode'), 0);
   assert.equal(await stored(page, 'FirstRun'), 1);
 
@@ -419,6 +444,13 @@ test('Game B with sound: the cat moved by the keys, a ball thrown, every sound c
   assert.equal(started.length, calls, 'each play call started one buffer source');
   assert.ok(calls >= 3);
   assert.ok(started.includes(WAV_FRAMES.Enemy), 'the enemy sound');
+  // Esc ends the program: its five sounds are freed and the audio context stops.
+  const audio = () => page.evaluate(() => [window.bwPage.sound.buffers.size, window.bwContexts.map((c) => c.state)]);
+  assert.deepEqual(await audio(), [5, ['running']]);
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('#ended');
+  await waitFor(async () => (await audio())[1][0] === 'suspended', 2000, 'the audio context suspended');
+  assert.deepEqual(await audio(), [0, ['suspended']]);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -529,9 +561,21 @@ test('a stored record shows at the game start; Reset Hiscores from the menu is k
   await waitFor(async () => (await stored(page, 'HiScoreB')) === 0, 2000, 'the reset record');
   assert.equal(await stored(page, 'HiScoreA'), 0);
 
-  // F3 stays disabled; Esc is Exit.
+  // F3 and F4 are disabled: they open nothing. F2 held down opens the readme once, however
+  // often the key repeats. Esc is Exit.
   await page.keyboard.press('F3');
+  await page.keyboard.press('F4');
+  await page.waitForTimeout(500);
+  assert.equal((await page.tabs()).length, 0, 'no page from F3 or F4');
   assert.equal(await page.shown('#ended'), false);
+  for (let i = 0; i < 4; ++i) await page.keyboard.down('F2');  // the later ones repeat
+  await page.keyboard.up('F2');
+  await waitFor(async () => (await page.tabs()).length > 0, 5000, 'the readme');
+  await page.waitForTimeout(500);
+  const opened = await page.tabs();
+  assert.deepEqual(await Promise.all(opened.map(async (t) => new URL(await t.url()).pathname)), ['/readme.txt']);
+  await opened[0].close();
+  await page.front();
   await page.keyboard.press('Escape');
   await page.waitForSelector('#ended');
   assert.equal(await page.shown('#Form1'), false);
@@ -544,6 +588,151 @@ test('a stored record shows at the game start; Reset Hiscores from the menu is k
   await waitLit(page, 'Im_GameB');
   assert.ok(await lit(page, 'Im_NumPos4', 'Im_Num0'), 'the reset record, 0');
   assert.ok(await dark(page, 'Im_NumPos3', 'Im_Num2'));
+  await page.close();
+});
+
+// The five WAVs held back by the host until the test lets them go; `missing` then answers
+// "Not found". `use` runs with them held; they are let go at its end whatever happened.
+async function withSoundsHeld(missing, use) {
+  const held = site.hold((path) => /^\/SOUND\/\w+\.wav$/.test(path));
+  if (missing) site.missing.add(`/SOUND/${missing}`);
+  try {
+    return await use(held);
+  } finally {
+    held.release();
+    site.holds.splice(site.holds.indexOf(held), 1);
+    site.missing.delete(`/SOUND/${missing}`);
+  }
+}
+
+test('PLAY waits for no sound download: the handheld comes at once, and the sounds play once they are there', async () => {
+  for (const [entry, missing] of [['(no sound)'], ['Windows MM'], ['DirectSound', 'Start.wav']]) {
+    await withSoundsHeld(missing, async (held) => {
+      const page = await open();
+      await page.select('#CB_Sound', entry);
+      await page.click('#Puls_Play');
+      await page.waitForSelector('#Form1', { timeout: 2000 });
+      await page.waitForSelector('#boxes .modal');
+      assert.match(await page.text('#boxes .modal'), /This game lacks/, `${entry}: the notice, no error box`);
+      await page.click('#boxes .modal button');
+      await picturesDrawn(page);
+      await clickControl(page, 'Puls_GameB');
+      await clickControl(page, 'Puls_GameB');
+      await waitLit(page, 'Im_GameB');
+      assert.equal(held.released, false, `${entry}: all this while the sounds were held`);
+      if (entry !== '(no sound)') {
+        held.release();
+        // The start sound was not there at the game's start; the enemy's, 3.4 s later, is.
+        await waitFor(() => page.evaluate((f) => window.bwStarted.includes(f), WAV_FRAMES.Enemy), 8000, 'the enemy sound');
+        assert.equal((await page.evaluate(() => window.bwStarted)).includes(WAV_FRAMES.Start), false);
+      }
+      // A start sound found missing only after PLAY: the game goes on without it, and says so.
+      assert.deepEqual(page.console.filter((l) => l.includes('Start.wav')),
+        missing ? ['Brindlewick plays without ./SOUND/Start.wav: it turned out missing or damaged after PLAY.'] : []);
+      assert.equal(await modalCount(page), 0);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+});
+
+test('two PLAY clicks while the sounds download are one PLAY', async () => {
+  await withSoundsHeld(null, async (held) => {
+    // Nothing of the settings is written before PLAY (the launcher's test reads them empty).
+    const page = await open();
+    await page.evaluate((key) => {
+      window.bwWrites = 0;  // the settings written, each time
+      const setItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (k, v) { if (k === key) ++window.bwWrites; return setItem.call(this, k, v); };
+      const sound = window.bwPage.sound, load = sound.load.bind(sound);
+      window.bwLoads = 0;
+      sound.load = (name) => { ++window.bwLoads; return load(name); };
+    }, STORAGE_KEY);
+    await page.select('#CB_Sound', 'Windows MM');
+    await page.evaluate(() => { const play = document.getElementById('Puls_Play'); play.click(); play.click(); });
+    held.release();
+    await page.waitForSelector('#boxes .modal');
+    await page.waitForTimeout(500);
+    assert.equal(await modalCount(page), 1, 'one notice');
+    assert.deepEqual(await page.evaluate(() => [window.bwLoads, window.bwWrites]), [5, 2], 'five loads; "SoundMode" and "FirstRun" written once');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+test('the start-up timer waits for the notice: fully lit while it is up, the clock 30 s after its OK', { skip: unless('virtualTime', 'its driver has no virtual time') }, async () => {
+  const page = await open();
+  await page.select('#CB_Sound', 'Windows MM');
+  await page.click('#Puls_Play');
+  await page.waitForSelector('#boxes .modal');
+  // The notice is read for longer than the timer's 30 s (in the browser's virtual time).
+  const cdp = await page.context.newCDPSession(page.raw);
+  const virtually = async (ms) => {
+    const expired = new Promise((done) => cdp.once('Emulation.virtualTimeBudgetExpired', done));
+    await cdp.send('Emulation.setVirtualTimePolicy', { policy: 'advance', budget: ms });
+    await expired;
+  };
+  await virtually(40000);
+  assert.ok(await lit(page, 'Im_Nemico2A'), 'fully lit with the notice up');
+  await page.click('#boxes .modal button');
+  await virtually(29000);
+  assert.ok(await lit(page, 'Im_Nemico2A'), 'fully lit 29 s after the OK');
+  await virtually(2000);
+  assert.ok(await dark(page, 'Im_Nemico2A'), 'the clock 31 s after the OK');
+  assert.ok(await lit(page, 'Im_Time1'));
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("another tab's writes are seen: its Reset Hiscores is not undone here, its marker read", { skip: unless('secondTab', 'each of its pages is a browser of its own, sharing no storage with another') }, async () => {
+  const first = await open({ stored: regText({ SoundMode: 2, HiScoreB: 120 }) });
+  const second = await open({ tabOf: first });  // both at the launcher, with the record 120
+  await first.front();
+  await play(first, '(no sound)');  // the first-run notice here ...
+  const body = await pointOf(first, 'Im_Base');
+  await rightClick(first, body.x - 150, body.y + 120);
+  await first.click('#menu .item', { text: 'Reset Hiscores' });
+  await waitFor(async () => (await stored(first, 'HiScoreB')) === 0, 2000, 'the reset record');
+  // ... and none in the other tab, whose PLAY writes its mode over the reset settings.
+  await second.front();
+  await play(second, '(no sound)', { notice: false });
+  await second.waitForTimeout(300);
+  assert.equal(await modalCount(second), 0, 'the marker the first tab wrote');
+  assert.equal(await stored(second, 'HiScoreB'), 0);
+  // The next visit's Game B shows the reset record.
+  await second.reload();
+  await programStarted(second);
+  await play(second, '(no sound)', { notice: false });
+  await clickControl(second, 'Puls_GameB');
+  await clickControl(second, 'Puls_GameB');
+  await waitLit(second, 'Im_GameB');
+  assert.ok(await lit(second, 'Im_NumPos4', 'Im_Num0'), 'the record 0');
+  assert.ok(await dark(second, 'Im_NumPos3', 'Im_Num2'));
+  await second.close();
+  await first.close();
+});
+
+// Firefox throws no ball for the Ctrl a script sends as the page's thread comes free, nor for
+// one sent a second later, though the page's handler takes it; a real key press throws. Not
+// yet understood: it runs there as a known failure.
+const syntheticKeyKnownToFail = engine.name === 'firefox' && 'firefox: a Ctrl dispatched by a script throws no ball there (not yet understood)';
+test('a key pressed while the page was held past a due tick comes after that tick: the ball flies', { todo: syntheticKeyKnownToFail }, async () => {
+  const page = await open();
+  await play(page, '(no sound)');
+  await clickControl(page, 'Puls_GameB');
+  await clickControl(page, 'Puls_GameB');  // the game starts: the controls come on 3000 ms later
+  await waitLit(page, 'Im_GameB');
+  // The page's thread busy past that tick (and before the first enemy's, at 3400 ms), then
+  // Ctrl at once, before the browser has run any timer.
+  await page.evaluate(() => {
+    const until = performance.now() + 3200;
+    while (performance.now() < until);
+    document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Control', bubbles: true }));
+    document.dispatchEvent(new KeyboardEvent('keyup', { key: 'Control', bubbles: true }));
+  });
+  const lane = await playerLane(page);
+  await waitFor(() => ballShown(page, lane), 1000, 'a ball');
+  assert.deepEqual(page.errors, []);
   await page.close();
 });
 
@@ -564,6 +753,8 @@ test('a missing Start.wav: the sound-folder box, "SoundMode" -1, and the end', a
   site.missing.add('/SOUND/Start.wav');
   try {
     const page = await open();
+    // Known to be missing by the time of PLAY (a sound still on its way is no null sample).
+    await page.waitForFunction(() => window.bwPage.sound.decoded.has('./SOUND/Start.wav'));
     await page.select('#CB_Sound', 'DirectSound');
     await page.click('#Puls_Play');
     await page.waitForSelector('#boxes .modal');
@@ -589,18 +780,20 @@ test('settings damaged by hand are read as the desktop reads them', async () => 
   await page.close();
 });
 
+// Fills the origin's storage to the last byte.
+const fillStorage = (page) => page.evaluate(() => {
+  for (let size = 1 << 22; size >= 1;) {
+    try { localStorage.setItem(`fill${localStorage.length}`, 'x'.repeat(size)); } catch { size >>= 1; }
+  }
+});
+
 test('a full localStorage gives the error box, and the game goes on', async () => {
   const page = await open();
   await play(page, '(no sound)');
   await clickControl(page, 'Puls_GameB');
   await clickControl(page, 'Puls_GameB');
   await waitLit(page, 'Im_GameB');
-  // Fill the origin's storage to the last byte.
-  await page.evaluate(() => {
-    for (let size = 1 << 22; size >= 1;) {
-      try { localStorage.setItem(`fill${localStorage.length}`, 'x'.repeat(size)); } catch { size >>= 1; }
-    }
-  });
+  await fillStorage(page);
   const body = await pointOf(page, 'Im_Base');
   await rightClick(page, body.x - 150, body.y + 120);
   await page.click('#menu .item', { text: 'Reset Hiscores' });
@@ -614,6 +807,81 @@ test('a full localStorage gives the error box, and the game goes on', async () =
   await page.keyboard.down(key);
   await page.keyboard.up(key);
   await waitFor(async () => (await playerLane(page)) === (lane > 1 ? lane - 1 : lane + 1), 2000, 'the cat moving');
+  await page.close();
+});
+
+// A browser that keeps nothing from the start: its own setting, or the origin's storage
+// filled to the last byte by another page of the site.
+const keepsNothing = {
+  'site data off': { options: { siteData: false }, skip: unless('siteDataOff', 'its WebDriver sets no browser preference') },
+  'storage full': { options: { prepare: fillStorage }, skip: false },
+};
+for (const [what, { options, skip }] of Object.entries(keepsNothing)) {
+  test(`a browser that keeps nothing from the start (${what}): told once, and the game plays`, { skip }, async () => {
+    const page = await open(options);
+    try {
+      await page.waitForSelector('#boxes .modal');
+      assert.equal(await page.text('#boxes .caption'), 'Brindlewick (Orvane) Simulator', what);
+      assert.equal(await page.text('#boxes .text'),
+        'This browser keeps no data for this site: the sound mode and the high scores will be forgotten when the page is closed.');
+      assert.equal(await page.evaluate(() => document.querySelectorAll('#boxes .icon').length), 0, 'a notice, not an error');
+      assert.equal(await page.shown('#launcher'), true);
+      await page.click('#boxes .modal button');
+      // PLAY, its notice (the marker is kept for this visit only), Reset Hiscores: no error box.
+      await page.select('#CB_Sound', '(no sound)');
+      await page.click('#Puls_Play');
+      await page.waitForSelector('#Form1');
+      await page.waitForSelector('#boxes .modal');
+      assert.match(await page.text('#boxes .modal'), /This game lacks the instructions browser/, what);
+      await page.click('#boxes .modal button');
+      await picturesDrawn(page);
+      const body = await pointOf(page, 'Im_Base');
+      await rightClick(page, body.x - 150, body.y + 120);
+      await page.click('#menu .item', { text: 'Reset Hiscores' });
+      await clickControl(page, 'Puls_GameB');
+      await clickControl(page, 'Puls_GameB');
+      await waitLit(page, 'Im_GameB');
+      await page.waitForTimeout(300);
+      assert.equal(await modalCount(page), 0, `${what}: no box after the first`);
+      if (what === 'storage full') assert.equal(await settings(page), null, 'nothing was kept');
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await page.close();  // a browser of its own for the setting: it must not outlive the test
+    }
+  });
+}
+
+test('with the service worker in control, F2 opens the readme itself, online and offline', async () => {
+  const page = await open({ query: '?selfcheck' });
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, undefined, { what: 'the service worker' });
+  await play(page, '(no sound)');
+  const text = (name) => readFileSync(join(process.env.BW_SITE, name), 'utf8').replace(/\r\n/g, '\n').trim();
+  // What a tab shows once loaded: its type, its text, and whether the worker answered it.
+  const shown = async (tab) => {
+    await waitFor(() => tab.evaluate(() => document.readyState === 'complete').catch(() => false), 5000, 'the tab loaded');
+    return tab.evaluate(() => [document.contentType, document.body.textContent.trim(), navigator.serviceWorker.controller !== null]);
+  };
+  try {
+    for (const offline of [false, true]) {
+      site.offline = offline;
+      await page.keyboard.press('F2');
+      await waitFor(async () => {
+        const [tab] = await page.tabs();
+        return tab && /\/readme\.txt$/.test(await tab.url());
+      }, 5000, 'the readme in a tab');
+      const [tab] = await page.tabs();
+      assert.deepEqual(await shown(tab), ['text/plain', text('readme.txt'), true], offline ? 'offline' : 'online');
+      // Any other address of the site is its own file too.
+      await tab.goto(`${site.url}whatsnew.txt`);
+      assert.deepEqual(await shown(tab), ['text/plain', text('whatsnew.txt'), true]);
+      await tab.close();
+      await page.front();
+    }
+  } finally {
+    site.offline = false;
+  }
+  assert.deepEqual(page.errors, []);
   await page.close();
 });
 
@@ -756,7 +1024,9 @@ test('a new build replaces the cached site at the next visit', async () => {
   // file changed and the service worker's version with it, as make web would make it.
   const copy = mkdtempSync(join(tmpdir(), 'bw-site-'));
   cpSync(process.env.BW_SITE, copy, { recursive: true });
-  const served = await serveSite(copy);
+  // Served as a host that lets browsers keep each file for an hour: the new worker must still
+  // get the new files, not those the browser holds.
+  const served = await serveSite(copy, 0, { cacheControl: 'max-age=3600' });
   const page = await engine.open({ width: 1000, height: 700 });
   try {
     await page.goto(served.url);

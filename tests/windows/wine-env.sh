@@ -1,0 +1,60 @@
+# Sourced by the scripts that run Windows programs under Wine: a prefix of the build's own
+# (BW_WINEPREFIX, by default build-windows/wine-prefix beside this checkout), never the
+# user's ~/.wine, a private home and a private Xvfb display. wine_env_stop stops the
+# display, by process id; the sourcing script calls it when it ends.
+wine_env_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+prefix=${BW_WINEPREFIX:-$wine_env_here/../../build-windows/wine-prefix}
+mkdir -p "$(dirname "$prefix")"
+prefix=$(cd "$(dirname "$prefix")" && pwd)/$(basename "$prefix")
+
+# Wine writes menu entries and file associations into the home it is given: give it its own.
+home="$prefix.home"
+mkdir -p "$home/.config" "$home/.local/share" "$home/.cache" "$home/runtime"
+chmod 700 "$home/runtime"
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+    XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime"
+# A 64-bit prefix runs 32-bit programs too (through WoW64) where Debian's wine32 is installed.
+export WINEPREFIX="$prefix" WINEDEBUG=${WINEDEBUG:--all} WINEARCH=win64
+# No Mono or Gecko installer prompts, no menu entries.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+xvfb=""
+wine_env_stop() { if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true; fi; }
+if [ -z "${BW_WINE_KEEP_DISPLAY:-}" ]; then
+    fifo=$(mktemp -u); mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    xvfb=$!
+    read -r -t 20 display <"$fifo" || { echo "wine: Xvfb did not start" >&2; rm -f "$fifo"; wine_env_stop; exit 1; }
+    rm -f "$fifo"
+    export DISPLAY=":$display"
+fi
+
+# The prefix is made once, under a lock, so that tests run side by side share it; it is made
+# beside its place and renamed into it when whole, so a run cut short never leaves a
+# half-made prefix that later runs would take for a made one. One made before wine32 was
+# installed lacks the 32-bit system folder: it is brought up to date.
+(
+    flock 9
+    if [ ! -f "$prefix/.made" ]; then
+        rm -rf "$prefix.new"
+        mkdir -p "$prefix.new"
+        WINEPREFIX="$prefix.new" wineboot -i >/dev/null 2>&1
+        # No window manager runs under the tests' Xvfb: without this every hide waits 2 s
+        # for a withdrawn state.
+        WINEPREFIX="$prefix.new" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed \
+            /t REG_SZ /d N /f >/dev/null 2>&1
+        WINEPREFIX="$prefix.new" wineserver -w
+        touch "$prefix.new/.made"
+        rm -rf "$prefix"
+        mv "$prefix.new" "$prefix"
+    elif [ -d /usr/lib/i386-linux-gnu/wine ] && [ ! -f "$prefix/drive_c/windows/syswow64/kernel32.dll" ]; then
+        wineboot -u >/dev/null 2>&1
+        wineserver -w
+    fi
+) 9>"$prefix.lock"
+
+# Whether this Wine runs 32-bit programs, told by the output of one (BW_WINE32_PROBE): a Wine
+# without its 32-bit part exits 0 without running it, so its exit status tells nothing.
+wine_runs_32bit() {
+    [ "$(wine "$BW_WINE32_PROBE" 2>/dev/null | tr -d '\r')" = "32-bit Windows programs run" ]
+}
