@@ -1,8 +1,10 @@
 // Serves a static folder on 127.0.0.1, compressed as a real host would serve it (gzip when
 // the browser asks for it). `node tools/serve-site.mjs FOLDER [PORT]` prints the address;
-// port 0 (the default) takes a free one. Tests and the bench import serveSite(); its
-// `cacheControl` is the header every answer carries (a host that lets browsers keep files
-// for an hour, say).
+// port 0 (the default) takes a free one. Tests and the bench import serveSite(): what it
+// returns also lists the requests it answered, and lets a test take the host off the network
+// (`offline`), lose a file (`missing`) or hold files back until it lets them go (`hold`), the
+// same way for every browser. Its `cacheControl` is the header every answer carries (a host
+// that lets browsers keep files for an hour, say).
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -20,10 +22,22 @@ const COMPRESSED = new Set(['.jpg', '.png']);  // gain nothing from gzip
 
 export function serveSite(folder, port = 0, { cacheControl = 'no-cache' } = {}) {
   const root = resolve(folder);
+  const site = { requests: [], offline: false, missing: new Set(), holds: [] };
+  // The files whose path `matches` are answered only once the test calls release().
+  site.hold = (matches) => {
+    const held = { matches, released: false };
+    held.go = new Promise((resolve) => { held.release = () => { held.released = true; resolve(); }; });
+    site.holds.push(held);
+    return held;
+  };
   const server = createServer(async (req, res) => {
+    if (site.offline) { req.socket.destroy(); return; }
     try {
       let path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+      site.requests.push({ path, headers: req.headers });
       if (path.endsWith('/')) path += 'index.html';
+      for (const held of site.holds) if (held.matches(path)) await held.go;
+      if (site.missing.has(path)) throw new Error('missing');
       const file = normalize(join(root, path));
       if (!file.startsWith(root + sep)) throw new Error('outside');
       const info = await stat(file);
@@ -56,10 +70,10 @@ export function serveSite(folder, port = 0, { cacheControl = 'no-cache' } = {}) 
   });
   return new Promise((ready, fail) => {
     server.once('error', fail);
-    server.listen(port, '127.0.0.1', () => ready({
+    server.listen(port, '127.0.0.1', () => ready(Object.assign(site, {
       url: `http://127.0.0.1:${server.address().port}/`,
       close: () => new Promise((done) => { server.closeAllConnections(); server.close(done); }),
-    }));
+    })));
   });
 }
 

@@ -145,15 +145,19 @@
       } else return 0;
       return this.next++;
     },
+    // A sound asked for before the browser lets the context run (Firefox takes up to 1.6 s
+    // after PLAY) is dropped, as the desktop drops what it cannot play in time: started on
+    // a suspended context it would wait and sound late, all at once with the others.
     play(id) {
       const buffer = this.buffers.get(id);
-      if (!buffer || !audioContext) return;  // not there (yet): silent
+      if (!buffer || !audioContext || audioContext.state !== 'running') return;  // not there (yet), or not running: silent
       const source = audioContext.createBufferSource();
       source.buffer = buffer;
       source.connect(audioContext.destination);
       source.start();
     },
     free(id) { this.buffers.delete(id); },
+    running: () => !!audioContext && audioContext.state === 'running',
     close() {
       this.buffers.clear();
       this.opened = false;
@@ -325,8 +329,6 @@
         loadPictures(wanted);
       }
     }
-    canvas.style.width = `${(W * n) / dpr}px`;
-    canvas.style.height = `${(H * n) / dpr}px`;
     program.viewportChanged(rescaled);
   }
 
@@ -378,10 +380,20 @@
     },
     viewport() { return viewport; },
     handheldSize() { return [W * scale, H * scale]; },
+    // The canvas stands at whole CSS pixels, the rest of its place a translation: Chromium
+    // shifts a box at 95.5 px (191 device pixels at a ratio of 2) by half a pixel. A size
+    // between the layout's units (1/64 px: 572.8 px, 716 device pixels at 1.25) would blend
+    // its edge rows: there it is laid out at a CSS pixel a device pixel and scaled down.
     place(left, top) {
       const dpr = window.devicePixelRatio || 1;
-      canvas.style.left = `${left / dpr}px`;
-      canvas.style.top = `${top / dpr}px`;
+      const [width, height] = [W * scale, H * scale];
+      const laidOut = [width, height].every((v) => Number.isInteger((v / dpr) * 64));
+      const size = laidOut ? dpr : 1;
+      const [x, y] = [left / dpr, top / dpr];
+      Object.assign(canvas.style, {
+        left: `${Math.floor(x)}px`, top: `${Math.floor(y)}px`, width: `${width / size}px`, height: `${height / size}px`,
+        transform: `translate(${x - Math.floor(x)}px, ${y - Math.floor(y)}px)${laidOut ? '' : ` scale(${1 / dpr})`}`,
+      });
     },
     box: showBox,
     beep,
@@ -489,6 +501,9 @@
   // ---- The right-click menu -----------------------------------------------------------------
   let menuRows = null;
   let menuCurrent = -1;
+  // An entry is chosen by a press that began on the menu: the finger of a long press lifts
+  // where an entry has just appeared under it, and that lift chooses nothing.
+  let menuPressed = false;
 
   function buildMenu() {
     menuRows = program.menu();
@@ -514,9 +529,11 @@
       shortcut.textContent = row.shortcut;
       el.append(caption, shortcut);
       el.addEventListener('pointerenter', () => setMenuCurrent(i));
-      el.addEventListener('click', () => chooseMenuRow(i));
+      el.addEventListener('click', () => { if (menuPressed) chooseMenuRow(i); });
       menu.append(el);
     });
+    // A press may come as a mouse event alone (WebKit's after a right button opened the menu).
+    for (const type of ['pointerdown', 'mousedown']) menu.addEventListener(type, () => { menuPressed = true; });
   }
 
   function setMenuCurrent(i) {
@@ -529,6 +546,7 @@
     program.menuOpened();
     menu.hidden = false;
     menuOpen = true;
+    menuPressed = false;
     setMenuCurrent(-1);
     const x = Math.max(0, Math.min(clientX, innerWidth - menu.offsetWidth));
     const y = Math.max(0, Math.min(clientY, innerHeight - menu.offsetHeight));
@@ -814,16 +832,34 @@
     });
   }
 
+  function notLoaded(e) {
+    console.error(e);
+    plainSentence(fromFile ? 'Brindlewick needs to be served by a web server (make web-run), not opened as a file.'
+                           : 'Brindlewick could not start: its program did not load.');
+  }
+
+  // The module's code as index.html fetched it, compiled as it streams (from its bytes where
+  // the host names it no WebAssembly).
+  function compileFetched(fetched, imports) {
+    return fetched.then((response) => {
+      if (!response.ok) throw new Error(`brindlewick.wasm: ${response.status}`);
+      return WebAssembly.instantiateStreaming(response.clone(), imports)
+        .catch(() => response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports)));
+    });
+  }
+
   function load() {
     fileData().then(() => {
       const options = { page, locateFile: (f) => f };
       if (window.bwFileData) options.wasmBinary = new Uint8Array(decode64(window.bwFileData.wasm));
+      else {
+        options.instantiateWasm = (imports, receive) => {
+          compileFetched(window.bwModuleCode, imports).then((r) => receive(r.instance, r.module), notLoaded);
+          return {};
+        };
+      }
       return Promise.all([window.createBrindlewick(options), loadShape()]);
-    }).then(boot).catch((e) => {
-      console.error(e);
-      plainSentence(fromFile ? 'Brindlewick needs to be served by a web server (make web-run), not opened as a file.'
-                             : 'Brindlewick could not start: its program did not load.');
-    });
+    }).then(boot).catch(notLoaded);
   }
 
   load();
