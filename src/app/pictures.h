@@ -25,6 +25,9 @@ struct Pictures {
     std::array<QImage, kSegmentCount> segments;
     QImage piccina;                              // Im_Piccina, the launcher's picture
     QImage foto;                                 // Im_Foto, the about window's banner
+    // Above 1x, the alpha of the body's edge: how much of each pixel the smooth outline
+    // covers, where the outline's rectangles would be a stair. Null at 1x.
+    QImage outline;
 };
 
 // The folder holding pictures/, shape/ and icons/: $BRINDLEWICK_ASSETS, else the copy
