@@ -13,6 +13,7 @@
 #include "app/help_cursor.h"
 #include "app/x11_compositor.h"
 #include "launcher/application.h"
+#include "launcher/pointer.h"
 #include "shell/logging.h"
 #include "shell/title_bar.h"
 
@@ -141,14 +142,7 @@ void Form1::mousePressEvent(QMouseEvent* event) {
     const auto button = buttonOf(event->button());
     if (!button) return;
     const Control c = *pressed_;
-    dispatcher_.Dispatch([&] {
-        switch (c) {
-            case Control::Puls_GameA: handheld_.Puls_GameAMouseDown(*button); break;
-            case Control::Puls_GameB: handheld_.Puls_GameBMouseDown(*button); break;
-            case Control::Puls_Time: handheld_.Puls_TimeMouseDown(*button); break;
-            default: Im_BaseMouseDown(c, pos); break;
-        }
-    });
+    dispatcher_.Dispatch([&] { PressControl(handheld_, c, *button, pos.x(), pos.y()); });
     // The compositor drags the window itself and keeps the pointer until the drop, so no
     // move or release of this press reaches the window.
     if (*button == MouseButton::Left && !IsGameOrTime(c) && startCompositorMove()) pressed_.reset();
@@ -163,14 +157,7 @@ void Form1::mouseReleaseEvent(QMouseEvent* event) {
     const std::optional<Control> c = pressed_;
     if (event->buttons() == Qt::NoButton) pressed_.reset();
     if (!button || !c) return;
-    dispatcher_.Dispatch([&] {
-        switch (*c) {
-            case Control::Puls_GameA: handheld_.Puls_GameAMouseUp(*button); break;
-            case Control::Puls_GameB: handheld_.Puls_GameBMouseUp(*button); break;
-            case Control::Puls_Time: handheld_.Puls_TimeMouseUp(*button); break;
-            default: break;
-        }
-    });
+    dispatcher_.Dispatch([&] { ReleaseControl(handheld_, *c, *button); });
     updateCursor(event->position().toPoint());
 }
 
@@ -178,12 +165,6 @@ void Form1::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (pressed_ && !IsGameOrTime(*pressed_)) Im_BaseMouseMove(*pressed_, pos, event->buttons());
     if (!pressed_) updateCursor(pos);
-}
-
-void Form1::Im_BaseMouseDown(Control sender, QPoint windowPos) {
-    const QPoint xy = windowPos - RectOf(sender).topLeft();
-    handheld_.st.MouseX = xy.x();
-    handheld_.st.MouseY = xy.y();
 }
 
 void Form1::Im_BaseMouseMove(Control sender, QPoint windowPos, Qt::MouseButtons held) {

@@ -49,7 +49,6 @@ private:
     void invalidate(const QRect& r);
 
     void FormClose();
-    void Im_BaseMouseDown(Control sender, QPoint windowPos);
     void Im_BaseMouseMove(Control sender, QPoint windowPos, Qt::MouseButtons held);
     void updateCursor(QPoint p);
     // Where the platform moves windows itself (Wayland): starts its move; false elsewhere.

@@ -19,13 +19,13 @@
 #include <variant>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/data_folder.h"
+#include "startup/command_line.h"
+#include "startup/data_folder.h"
 #include "app/first_paint.h"
 #include "app/form1.h"
 #include "app/pictures.h"
 #include "app/qt_driver.h"
-#include "app/scale.h"
+#include "startup/scale.h"
 #include "app/x11_keyboard.h"
 #include "core/random.h"
 #include "core/wall_clock.h"

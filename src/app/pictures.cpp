@@ -7,7 +7,7 @@
 #include <jpeglib.h>
 
 #include "app/region_data.h"
-#include "app/scale.h"
+#include "startup/scale.h"
 
 namespace bw {
 

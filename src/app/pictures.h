@@ -8,7 +8,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "panel/layout.h"
+#include "panel/picture_set.h"
 
 namespace bw {
 
@@ -17,14 +17,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct Pictures {
-    QImage base;                                 // Im_Base, the body
-    std::array<QImage, kButtonCount> buttons;    // Puls_*, at rest
-    // Black where the 1-bit picture is set, transparent elsewhere, so that overlapping
-    // figures all show; null for segments without a picture of their own.
-    std::array<QImage, kSegmentCount> segments;
-    QImage piccina;                              // Im_Piccina, the launcher's picture
-    QImage foto;                                 // Im_Foto, the about window's banner
+// A segment's picture is black where the 1-bit picture is set and transparent elsewhere,
+// so that overlapping figures all show.
+struct Pictures : PictureSet<QImage> {
     // Above 1x, the alpha of the body's edge: how much of each pixel the smooth outline
     // covers, where the outline's rectangles would be a stair. Null at 1x.
     QImage outline;

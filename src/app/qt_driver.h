@@ -7,41 +7,27 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "core/timer.h"
-#include "core/dispatcher.h"
+#include "core/real_time_dispatcher.h"
 
 namespace bw {
 
-// The driver's clock, read to the nearest millisecond: a timer armed from the truncated
-// time would fire up to a whole millisecond late, half a millisecond on average.
-Millis NearestMillisecond(qint64 nanoseconds);
-
-class QtDriver final : public QObject, public Dispatcher {
+class QtDriver final : public QObject, public RealTimeDispatcher {
     Q_OBJECT
-public:
+  public:
     QtDriver();
 
-    Scheduler& scheduler() { return scheduler_; }
     // Where store errors are shown (the main window once it exists).
     void SetErrorParent(QWidget* parent) { errorParent_ = parent; }
 
-    void Dispatch(const std::function<void()>& handler) override;
-    // Runs `check` after every tick and every event handler.
-    void SetSelfCheck(const std::function<void()>& check);
-
-private:
-    Millis now() const;
-    void onTimeout();
+  private:
+    Millis now() const override;
+    void arm(std::optional<Millis> wait) override;
+    void showStoreError(const char* message) override;
     void logLateness(const Timer& t, Millis due) const;
-    void runGuarded(const std::function<void()>& handler);
-    void showError(const char* message);
-    void rearm();
 
-    Scheduler scheduler_{Scheduler::Lateness::SkipMissed};
     QElapsedTimer clock_;
     QTimer timer_;
     QPointer<QWidget> errorParent_;
-    std::function<void()> selfCheck_;
 };
 
 }  // namespace bw

@@ -10,6 +10,12 @@ namespace bw {
 
 using Millis = std::int64_t;
 
+// A real-time driver's clock, read to the nearest millisecond: a timer armed from the
+// truncated time would fire up to a whole millisecond late, half a millisecond on average.
+constexpr Millis NearestMillisecond(std::int64_t nanoseconds) {
+    return (nanoseconds + 500'000) / 1'000'000;
+}
+
 class Scheduler;
 
 class Timer {

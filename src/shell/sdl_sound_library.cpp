@@ -13,15 +13,13 @@
 
 #include "shell/pulse_output.h"
 #include "shell/sdl_library.h"
+#include "sound/mix.h"
+#include "sound/output_rules.h"
+#include "sound/sample_set.h"
 
 namespace bw {
 
 using sdl::Sdl;
-
-// A decoded WAV in the mix's own format, ready to add into a buffer as it is.
-struct FsoundSample {
-    std::vector<Uint8> pcm;
-};
 
 namespace {
 
@@ -29,27 +27,15 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kOutputWindowsMM = 1;
 constexpr int kOutputDirectSound = 2;
-// Effects overlap (a throw during an enemy step, a miss buzz over both), and the mix
-// clips their sum: at a fifth of full volume five effects peaking just under full scale
-// still add up to less than full scale.
-constexpr int kChannelVolume = SDL_MIX_MAXVOLUME / 5;
 // The effects are mono: mixing them in mono costs half the memory and work of stereo, and
 // SDL spreads the mix over the speakers the hardware has.
 constexpr SDL_AudioFormat kFormat = AUDIO_S16SYS;
 constexpr Uint8 kMixChannels = 1;
 constexpr int kFrameBytes = kMixChannels * int(sizeof(Sint16));
-// A device that would not open is tried again at a later sound, but not more often than
-// this: each try walks SDL's drivers, and a game plays several sounds a second.
-constexpr auto kRetryInterval = std::chrono::seconds(1);
 // The close waits this long for the opener thread to close the output. A server that has
 // stopped answering keeps the thread in its connect or its stream's close for half a
 // minute; the window would freeze meanwhile, so the thread is left to end by itself.
 constexpr auto kCloseWait = std::chrono::milliseconds(200);
-
-// A sound server drops the first couple of milliseconds of a new stream (PulseAudio about
-// 2 ms, directly or through ALSA), which cut the first sound after every open and gave it
-// a hard edge: a new device's mix starts with this much silence for it to drop.
-constexpr int kLeadInMs = 5;
 
 // Mixing silence keeps a sound server's stream running at our buffer's pace, which costs
 // the server and the audio thread more than the game itself. Once every sound has ended
@@ -57,13 +43,6 @@ constexpr int kLeadInMs = 5;
 // for it), waking this often while silent so that SDL still writes now and then and sees a
 // device that went away.
 constexpr auto kSilentWake = std::chrono::milliseconds(250);
-
-// One channel of the mix: what is left to play of a sample.
-struct Voice {
-    const FsoundSample* sample = nullptr;
-    const Uint8* next = nullptr;
-    Uint32 left = 0;  // bytes
-};
 
 // What the caller last asked of the opener thread.
 enum class Request { None, Open, Release, Quit };
@@ -97,7 +76,7 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
     // The caller's thread only.
     bool initialised = false;
     int rate = 0;
-    std::vector<std::unique_ptr<FsoundSample>> samples;
+    sound::SampleSet samples;
     std::thread opener;
     // The opener thread only, once it runs (made before it starts, freed as it ends).
     std::unique_ptr<PulseOutput> pulse;
@@ -118,7 +97,7 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
     bool opening = false;
     bool lost = false;  // the open device went away (its server stopped, say)
     std::optional<Clock::time_point> failedAt;  // the last open failed then
-    std::vector<Voice> voices;
+    sound::Mix mix;
     MixObserver observer;
     IdleObserver idleObserver;
     long silentFrames = 0;  // of silence since the last sound ended (a wait counts its time)
@@ -127,7 +106,6 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
     // that held sound, and the opener thread tells the idle observer at its end.
     Clock::time_point soundAt;
     std::optional<Clock::time_point> idleAt;
-    int leadInBytes = 0;  // of silence still to come before the first sound of a new device
     // The mix may wait in silence: not on SDL's pipewire driver, whose mix runs on the
     // server's graph thread, which must never wait.
     bool mayAwait = false;
@@ -153,7 +131,7 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
     bool Mix(std::uint8_t* buffer, int bytes, bool first) override {
         const std::lock_guard<std::mutex> hold(lock);
         if (!onStream || lost || (!first && !Sounding())) return false;
-        if (first) leadInBytes = LeadInBytes();
+        if (first) mix.LeadIn();
         const bool sounding = MixInto(buffer, bytes);
         if (sounding) soundAt = Clock::now();
         CountSilence(sounding, bytes / kFrameBytes);
@@ -171,30 +149,15 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
         lost = true;
     }
 
-    // Every playing channel added, at its volume, over silence after the lead-in still due;
-    // whether any played.
+    // The shared mix into the buffer, told to the observer; whether any channel played.
     bool MixInto(Uint8* stream, int len) {
-        std::fill_n(stream, len, Uint8{0});
-        const int lead = std::min(std::exchange(leadInBytes, 0), len);
-        bool sounding = false;
-        for (Voice& v : voices) {
-            if (v.left == 0) continue;
-            sounding = true;
-            const Uint32 n = std::min(v.left, static_cast<Uint32>(len - lead));
-            Sdl()->SDL_MixAudioFormat(stream + lead, v.next, kFormat, n, kChannelVolume);
-            v.next += n;
-            v.left -= n;
-        }
+        const bool sounding =
+            mix.MixInto(reinterpret_cast<std::int16_t*>(stream), len / kFrameBytes);
         if (observer) observer(stream, len);
         return sounding;
     }
 
-    int LeadInBytes() const { return rate * kLeadInMs / 1000 * kFrameBytes; }
-
-    bool Sounding() const {
-        return std::any_of(voices.begin(), voices.end(),
-                           [](const Voice& v) { return v.left != 0; });
-    }
+    bool Sounding() const { return mix.Sounding(); }
 
     // Waits, up to kSilentWake, for a sound or for the device to go; the time waited counts
     // as silence. A sound that ends the wait starts after the lead-in a server needs to start
@@ -205,7 +168,7 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
                                             [this] { return device == 0 || lost || Sounding(); });
         const auto waited = std::chrono::duration<double>(Clock::now() - from).count();
         silentFrames += long(waited * rate);
-        if (woken && Sounding()) leadInBytes = LeadInBytes();
+        if (woken && Sounding()) mix.LeadIn();
     }
 
     bool HasOutput() const { return device != 0 || onStream; }
@@ -227,7 +190,7 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
     // returns, neither plays a sample or calls an observer. The observers are handed back.
     std::pair<MixObserver, IdleObserver> Disown() {
         const std::lock_guard<std::mutex> hold(lock);
-        for (Voice& v : voices) v = {};
+        mix.HaltAll();
         output = 0;
         return {std::move(observer), std::move(idleObserver)};
     }
@@ -262,7 +225,7 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
             lost || (device != 0 && Sdl()->SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED);
         if (HasOutput() && !lost) return true;
         if (opening || request == Request::Open) return true;
-        if (!lost && failedAt && Clock::now() - *failedAt < kRetryInterval) return false;
+        if (!lost && !sound::MayTryAgain(failedAt, Clock::now())) return false;
         Ask(Request::Open);
         return true;
     }
@@ -316,7 +279,7 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
         if (!opened.stream && opened.device == 0) {
             failedAt = Clock::now();
             lost = false;
-            for (Voice& v : voices) v = {};  // nothing will play them
+            mix.HaltAll();  // nothing will play them
             return;
         }
         device = opened.device;
@@ -325,7 +288,7 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
         mayAwait = !running || std::string(running) != "pipewire";
         lost = false;
         failedAt.reset();
-        leadInBytes = LeadInBytes();
+        mix.LeadIn();
         silentFrames = 0;
         idleTold = false;
         held.unlock();
@@ -397,26 +360,6 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
         return done;
     }
 
-    // Converts decoded WAV data to the mix's format; false when SDL cannot.
-    bool Convert(const SDL_AudioSpec& wav, const Uint8* data, Uint32 length,
-                 std::vector<Uint8>& out) const {
-        SDL_AudioCVT cvt;
-        const int needed = Sdl()->SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq,
-                                                    kFormat, kMixChannels, rate);
-        if (needed < 0) return false;
-        if (needed == 0) {  // the file is in the mix's format already
-            out.assign(data, data + length);
-            return true;
-        }
-        cvt.len = static_cast<int>(length);
-        std::vector<Uint8> work(static_cast<std::size_t>(cvt.len) * cvt.len_mult);
-        std::copy_n(data, length, work.begin());
-        cvt.buf = work.data();
-        if (Sdl()->SDL_ConvertAudio(&cvt) != 0 || cvt.len_cvt <= 0) return false;
-        out.assign(work.begin(), work.begin() + cvt.len_cvt);
-        return true;
-    }
-
     // Starts a sample on `channel`, or on the first silent one for kFreeChannel, on the
     // device or for the device on its way; the channel, or -1 when there is none.
     int Play(int channel, const FsoundSample& sample) {
@@ -442,29 +385,15 @@ struct SdlSoundLibrary::State final : PulseOutput::Client {
     // With `lock` held.
     int StartVoice(int channel, const FsoundSample& sample) {
         if (output == 0 || !WantDevice()) return -1;
-        if (channel == kFreeChannel) {
-            const auto silent = std::find_if(voices.begin(), voices.end(),
-                                             [](const Voice& v) { return v.left == 0; });
-            channel = silent == voices.end() ? -1 : static_cast<int>(silent - voices.begin());
-        }
-        const bool valid = channel >= 0 && channel < static_cast<int>(voices.size());
-        if (!valid) return -1;
-        voices[static_cast<std::size_t>(channel)] = {&sample, sample.pcm.data(),
-                                                     static_cast<Uint32>(sample.pcm.size())};
-        mixWake.notify_one();
-        return channel;
+        const int started = mix.Start(channel, sample.pcm);
+        if (started >= 0) mixWake.notify_one();
+        return started;
     }
 
     // Halts every channel playing `sample`.
     void Halt(const FsoundSample& sample) {
         const std::lock_guard<std::mutex> hold(lock);
-        for (Voice& v : voices)
-            if (v.sample == &sample) v = {};
-    }
-
-    std::vector<std::unique_ptr<FsoundSample>>::iterator Find(Sample sample) {
-        return std::find_if(samples.begin(), samples.end(),
-                            [sample](const auto& s) { return s.get() == sample; });
+        mix.Halt(sample.pcm);
     }
 };
 
@@ -480,7 +409,7 @@ bool SdlSoundLibrary::FSOUND_Init(int mixrate, int maxsoftwarechannels, unsigned
     if (s_->initialised) return true;
     if (!Sdl()) return false;
     s_->rate = mixrate;
-    s_->voices.assign(static_cast<std::size_t>(std::max(0, maxsoftwarechannels)), Voice{});
+    s_->mix.SetUp(mixrate, maxsoftwarechannels);
     s_->pulse = std::make_unique<PulseOutput>(*s_);
     s_->opener = std::thread([state = s_] { state->RunOpener(); });
     s_->initialised = true;
@@ -494,7 +423,7 @@ bool SdlSoundLibrary::FSOUND_SetOutput(int outputtype) {
     if (!s_->initialised) return false;
     const bool known = outputtype == kOutputWindowsMM || outputtype == kOutputDirectSound;
     const std::lock_guard<std::mutex> hold(s_->lock);
-    for (Voice& v : s_->voices) v = {};
+    s_->mix.HaltAll();
     s_->output = known ? outputtype : 0;
     s_->newOutput = true;
     s_->failedAt.reset();
@@ -502,29 +431,16 @@ bool SdlSoundLibrary::FSOUND_SetOutput(int outputtype) {
     return known;
 }
 
-// Decodes and converts the file to the mix's format, which Init fixed (the device always
-// mixes in it, whichever output opens it, and whether or not one does).
+// Decodes the file into the mix's format, which Init fixed (the device always mixes in it,
+// whichever output opens it, and whether or not one does).
 Sample SdlSoundLibrary::FSOUND_Sample_Load(int /*index*/, const char* name, unsigned /*mode*/,
                                            int /*memlength*/) {
-    if (!name || !Sdl()) return nullptr;
-    SDL_AudioSpec wav{};
-    Uint8* buffer = nullptr;
-    Uint32 length = 0;
-    const sdl::Api* sdl = Sdl();
-    if (!sdl->SDL_LoadWAV_RW(sdl->SDL_RWFromFile(name, "rb"), 1, &wav, &buffer, &length))
-        return nullptr;
-    auto sample = std::make_unique<FsoundSample>();
-    const bool converted = s_->Convert(wav, buffer, length, sample->pcm);
-    sdl->SDL_FreeWAV(buffer);
-    if (!converted) return nullptr;
-    s_->samples.push_back(std::move(sample));
-    return s_->samples.back().get();
+    return s_->samples.Load(name, s_->rate);
 }
 
 int SdlSoundLibrary::FSOUND_PlaySound(int channel, Sample sample) {
-    const auto it = s_->Find(sample);
-    if (!sample || it == s_->samples.end()) return -1;
-    return s_->Play(channel, **it);
+    const FsoundSample* loaded = s_->samples.Find(sample);
+    return loaded ? s_->Play(channel, *loaded) : -1;
 }
 
 void SdlSoundLibrary::SetMixObserver(MixObserver observer) {
@@ -548,17 +464,17 @@ void SdlSoundLibrary::ReleaseIdleDevice() {
 }
 
 void SdlSoundLibrary::FSOUND_Sample_Free(Sample sample) {
-    const auto it = s_->Find(sample);
-    if (!sample || it == s_->samples.end()) return;
-    s_->Halt(**it);
-    s_->samples.erase(it);
+    const FsoundSample* loaded = s_->samples.Find(sample);
+    if (!loaded) return;
+    s_->Halt(*loaded);
+    s_->samples.Free(sample);
 }
 
 // Never waits longer than kCloseWait: the library starts afresh on a new state, and an
 // opener thread still waiting on a server keeps the old one until it ends.
 void SdlSoundLibrary::FSOUND_Close() {
     auto [mixObserver, idleObserver] = s_->Disown();
-    s_->samples.clear();  // no voice plays them any more
+    s_->samples.Clear();  // no voice plays them any more
     s_->StopOpener();
     s_ = std::make_shared<State>();
     s_->observer = std::move(mixObserver);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/sound_library.h"
+#include "sound/output_rules.h"
 
 namespace bw {
 
@@ -47,7 +48,7 @@ class SdlSoundLibrary final : public SoundLibrary {
     // the owner then calls ReleaseIdleDevice on its own thread, which closes the output
     // unless a sound started meanwhile. The next sound played opens it again, on the same
     // driver.
-    static constexpr int kIdleSeconds = 5;
+    static constexpr int kIdleSeconds = sound::kIdleSeconds;
     using IdleObserver = std::function<void()>;
     void SetIdleObserver(IdleObserver observer);
     void ReleaseIdleDevice();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "launcher/launcher.h"
+#include "launcher/pointer.h"
 
 namespace bw {
 
@@ -159,33 +160,14 @@ void WebPage::KeyUp(const std::string& key) {
     dispatcher_.Dispatch([&] { handheld_.FormKeyUp(code); });
 }
 
+// The drag anchor is kept as on the desktop; a page's handheld stands centred in the
+// viewport and is not dragged.
 void WebPage::press(Control c, MouseButton button, int x, int y) {
-    dispatcher_.Dispatch([&] {
-        switch (c) {
-            case Control::Puls_GameA: handheld_.Puls_GameAMouseDown(button); break;
-            case Control::Puls_GameB: handheld_.Puls_GameBMouseDown(button); break;
-            case Control::Puls_Time: handheld_.Puls_TimeMouseDown(button); break;
-            default: {
-                // The drag anchor is kept as on the desktop; a page's handheld stands
-                // centred in the viewport and is not dragged.
-                const Rect r = RectOf(c);
-                handheld_.st.MouseX = x - r.left;
-                handheld_.st.MouseY = y - r.top;
-                break;
-            }
-        }
-    });
+    dispatcher_.Dispatch([&] { PressControl(handheld_, c, button, x, y); });
 }
 
 void WebPage::release(Control c, MouseButton button) {
-    dispatcher_.Dispatch([&] {
-        switch (c) {
-            case Control::Puls_GameA: handheld_.Puls_GameAMouseUp(button); break;
-            case Control::Puls_GameB: handheld_.Puls_GameBMouseUp(button); break;
-            case Control::Puls_Time: handheld_.Puls_TimeMouseUp(button); break;
-            default: break;
-        }
-    });
+    dispatcher_.Dispatch([&] { ReleaseControl(handheld_, c, button); });
 }
 
 static std::optional<MouseButton> buttonOf(int button) {

@@ -8,8 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/data_folder.h"
+#include "startup/command_line.h"
+#include "startup/data_folder.h"
 #include "support/temp_dir.h"
 
 namespace bw {

@@ -5,9 +5,9 @@
 #include <QDir>
 #include <filesystem>
 
-#include "app/command_line.h"
+#include "startup/command_line.h"
 #include "app/pictures.h"
-#include "app/scale.h"
+#include "startup/scale.h"
 #include "support/temp_dir.h"
 
 namespace bw {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "app/region_data.h"
-#include "app/scale.h"
+#include "startup/scale.h"
 
 namespace bw::e2e {
 

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "e2e/sound_match.h"
+
 namespace bw::e2e {
 
 class PulseServer {
   public:
-    static constexpr int kRate = 22050;  // recordings: 16-bit mono at the sounds' own rate
+    static constexpr int kRate = kRecordingRate;
 
     explicit PulseServer(const std::filesystem::path& dir);  // not started yet
     ~PulseServer();
@@ -51,20 +53,5 @@ class PulseServer {
     int recorder_ = -1;
     int recordings_ = 0;
 };
-
-// The samples of one of the sound files (16-bit mono).
-std::vector<std::int16_t> LoadSound(const std::filesystem::path& wav);
-
-// Where the sound (its first quarter second from where it first gets loud) stands in the recording:
-// the start of each match, in samples, best-correlated first within each stretch, with a
-// normalised correlation of at least `minScore`.
-std::vector<long> FindSound(const std::vector<std::int16_t>& recording,
-                            const std::vector<std::int16_t>& sound, double minScore = 0.8);
-
-// How hard the sound found at `at` (by FindSound) sets in: the loudest of its first
-// half millisecond in the recording against the loudest of its first 100 ms. The sounds
-// fade in over their first milliseconds; a start that was cut off sets in at once, near 1.
-// Negative when no onset from silence is near `at`.
-double OnsetEdge(const std::vector<std::int16_t>& recording, long at);
 
 }  // namespace bw::e2e

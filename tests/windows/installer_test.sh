@@ -66,8 +66,19 @@ listed_as_installed() {
         [ "$(reg_value "$uninstall_key" UninstallString)" = "\"$wine_dir\\uninstall.exe\"" ] &&
         [ "$(reg_value "$uninstall_key" InstallLocation)" = "$wine_dir" ]
 }
-# The Start menu's way: the shortcut opened by the shell, waited for.
-starts_from_shortcut() { wine start /wait "$(winepath -w "$shortcut")"; }
+# The Start menu's way: the shortcut opened by the shell, waited for. The program comes up on
+# its launcher, whose close by the window system (Alt+F4) ends it.
+launcher_up() { xdotool search --onlyvisible --name '^About Brindlewick\.\.\.$' >/dev/null 2>&1; }
+starts_from_shortcut() {
+    local started status=0
+    wine start /wait "$(winepath -w "$shortcut")" &
+    started=$!
+    local until=$((SECONDS + 30))
+    until launcher_up || [ "$SECONDS" -ge "$until" ]; do sleep 0.2; done
+    launcher_up && xdotool key alt+F4
+    wait "$started" || status=$?
+    [ "$status" = 0 ]
+}
 scores_kept() {
     [ "$(reg_value "$settings_key" HiScoreA)" = 1230 ] && [ "$(reg_value "$settings_key" HiScoreB)" = 4560 ]
 }

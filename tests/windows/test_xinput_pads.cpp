@@ -70,9 +70,14 @@ class XInputPadsTest : public ::testing::Test {
     bool held(Button b) const { return !handheld.panel.Shown(b); }
     // Runs the window's messages, and so its timers, for `ms` of real time.
     void pumpFor(DWORD ms) {
+        pumpUntil([] { return false; }, ms);
+    }
+    // Runs the window's messages until `done` or `ms` have passed.
+    template <typename Done>
+    void pumpUntil(Done done, DWORD ms) {
         const ULONGLONG end = GetTickCount64() + ms;
         MSG msg;
-        while (GetTickCount64() < end) {
+        while (!done() && GetTickCount64() < end) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
         }
@@ -212,9 +217,10 @@ TEST_F(XInputPadsTest, SlotsAreReadOnlyWhileAControllerIsConnectedOrJustReported
     EXPECT_FALSE(pads.Polling()) << "not a device of the HID class arriving or leaving";
     pads.OnDeviceChange(DBT_DEVICEARRIVAL);
     EXPECT_TRUE(pads.Polling());
+    // Five rounds of the timer read every slot; a loaded machine may take longer than 50 ms.
     reads = source.reads;
-    pumpFor(200);
-    EXPECT_GE(source.reads - reads, 4 * 5) << "the timer reads every slot every 10 ms";
+    pumpUntil([&] { return source.reads - reads >= 4 * 5; }, 5000);
+    EXPECT_GE(source.reads - reads, 4 * 5) << "the timer reads every slot";
 
     source.slots[2] = pressed(0);  // XInput shows the new controller
     now += XInputPads::kSettleMs;

@@ -43,10 +43,18 @@ fi
         # for a withdrawn state.
         WINEPREFIX="$prefix.new" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed \
             /t REG_SZ /d N /f >/dev/null 2>&1
+        # Wine picks its audio driver once per process, falling back to ALSA when no sound
+        # server answers; named alone, the PulseAudio driver is tried again at each open, so
+        # a sound server that comes later is found (as on a desktop whose server restarts).
+        WINEPREFIX="$prefix.new" wine reg add 'HKCU\Software\Wine\Drivers' /v Audio \
+            /t REG_SZ /d pulse /f >/dev/null 2>&1
         WINEPREFIX="$prefix.new" wineserver -w
         touch "$prefix.new/.made"
         rm -rf "$prefix"
         mv "$prefix.new" "$prefix"
+    elif ! grep -q '^"Audio"="pulse"' "$prefix/user.reg"; then  # made before the line above
+        wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d pulse /f >/dev/null 2>&1
+        wineserver -w
     elif [ -d /usr/lib/i386-linux-gnu/wine ] && [ ! -f "$prefix/drive_c/windows/syswow64/kernel32.dll" ]; then
         wineboot -u >/dev/null 2>&1
         wineserver -w

@@ -12,6 +12,11 @@ if [ -n "${BW_WINE32_PROBE:-}" ] && ! wine_runs_32bit; then
         "not installed; dpkg --add-architecture i386 && apt-get update && apt-get install wine32:i386)"
     exit 77
 fi
+# The prefix's server and its own processes are shared by the tests that run side by side;
+# started by a test's program they would hold that test's output open (and ctest waiting)
+# until the last of them ends: they are started here without it.
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+
 status=0
 wine "$@" || status=$?
 exit "$status"

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/scale.h"
+#include "startup/scale.h"
 #include "panel/layout.h"
 
 namespace bw::assetgen {

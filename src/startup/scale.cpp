@@ -1,4 +1,4 @@
-#include "app/scale.h"
+#include "startup/scale.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,9 +1,9 @@
-#include "app/command_line.h"
+#include "startup/command_line.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "app/scale.h"
+#include "startup/scale.h"
 #include "launcher/application.h"
 
 namespace bw {

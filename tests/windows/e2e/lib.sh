@@ -1,0 +1,275 @@
+# Sourced by the e2e tests of the real exe: each test gets its own Xvfb with a coloured
+# backdrop behind the program, its own copy of the build's Wine prefix (the registry files
+# copied, the rest hard-linked: the program writes nothing else), and judges what it sees by
+# the screen's pixels against the pictures, by the registry and by the strings Wine draws.
+# Everything it starts it stops by process id; `wineserver -k` only for its own prefix.
+# The prefix, home and display come from wine-env.sh.
+set -euo pipefail
+e2e_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source_dir=$(cd "$e2e_here/../../.." && pwd)
+build=${BW_BUILD_DIR:?the build folder (build-windows)}
+exe="$build/brindlewick.exe"
+pictures="$source_dir/assets/pictures"
+key='HKCU\Software\Quillmoss\Brindlewick'
+backdrop='#3060A0'
+failures=0
+exe_pid=""
+xev_pid=""
+work=""
+
+e2e_stop() {
+    if [ -n "$exe_pid" ]; then kill "$exe_pid" 2>/dev/null || true; fi
+    if [ -n "${test_prefix:-}" ]; then WINEPREFIX="$test_prefix" wineserver -k 2>/dev/null || true; fi
+    if [ -n "$xev_pid" ]; then kill "$xev_pid" 2>/dev/null || true; wait "$xev_pid" 2>/dev/null || true; fi
+    if declare -F wine_env_stop >/dev/null; then wine_env_stop; fi
+    [ -n "$work" ] || return 0
+    if [ "$failures" -eq 0 ]; then rm -rf "$work"; else echo "kept for a look: $work" >&2; fi
+}
+
+# e2e_begin NAME: the display (wine-env.sh's own Xvfb), a copy of the build's prefix, the
+# environment.
+e2e_begin() {
+    work=$(mktemp -d "$build/e2e-$1.XXXXXX")
+    trap e2e_stop EXIT
+    unset BW_WINE_KEEP_DISPLAY
+    BW_WINEPREFIX="$build/wine-prefix" source "$e2e_here/../wine-env.sh"
+    test_prefix="$work/prefix"
+    mkdir -p "$test_prefix"
+    cp -al "$prefix/drive_c" "$prefix/dosdevices" "$test_prefix/"
+    find "$prefix" -maxdepth 1 -type f -exec cp -t "$test_prefix/" {} +
+    local home="$test_prefix.home"
+    mkdir -p "$home/.config" "$home/.local/share" "$home/.cache" "$home/runtime"
+    chmod 700 "$home/runtime"
+    export WINEPREFIX="$test_prefix" HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+        XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime"
+    # Wine traces every string it draws (how a box's text is read) and every shell open; the
+    # programs that would open a link or a text file are not started.
+    export WINEDEBUG=-all,+text,+exec
+    export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winebrowser.exe,notepad.exe=d"
+    # Clicks that reach the backdrop are logged.
+    xev -root -event button >"$work/backdrop.log" 2>&1 &
+    xev_pid=$!
+    shots=0
+}
+
+check() {  # check WHAT COMMAND...: a named assertion
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok: $what"
+    else
+        echo "FAILED: $what" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+fatal() {  # fatal WHAT: a failure after which the test cannot go on
+    echo "FAILED: $1" >&2
+    failures=$((failures + 1))
+    exit 1
+}
+
+e2e_end() {
+    if [ "$failures" -gt 0 ]; then
+        echo "$failures check(s) failed" >&2
+        exit 1
+    fi
+}
+
+# wait_for SECONDS COMMAND...: polls until the command succeeds; false after the time.
+wait_for() {
+    local until=$((SECONDS + $1))
+    shift
+    while ! "$@"; do
+        [ "$SECONDS" -lt "$until" ] || return 1
+        sleep 0.1
+    done
+}
+
+reg_set() { wine reg add "$key" /v "$1" /t "$2" /d "$3" /f >/dev/null 2>&1; }
+reg_get() {  # reg_get NAME: "TYPE DATA", or nothing when absent
+    wine reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' |
+        awk -v name="$1" 'tolower($1) == tolower(name) { print $2, $3 }'
+}
+is_reg() { [ "$(reg_get "$1")" = "$2" ]; }  # is_reg NAME "REG_SZ 0"
+
+# start_exe [FOLDER [ARGS...]]: the program started in FOLDER (the build folder by default).
+start_exe() {
+    local folder=${1:-$build}
+    shift || true
+    run_log="$work/run-$((++shots)).log"
+    (cd "$folder" && exec wine "$exe" "$@") >"$run_log" 2>&1 &
+    exe_pid=$!
+}
+# wait_exit: waits for the program's end (its status in exit_status) and its server's, so
+# that the registry is on disk. Not in a subshell: the program is this shell's child.
+wait_exit() {
+    exit_status=0
+    wait "$exe_pid" || exit_status=$?
+    exe_pid=""
+    wineserver -w
+}
+running() { [ -n "$exe_pid" ] && kill -0 "$exe_pid" 2>/dev/null; }
+
+# The visible X windows named exactly NAME (Wine names each after its window's caption).
+windows_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
+has_window() { [ -n "$(windows_named "$1")" ]; }
+geometry() {  # geometry WINDOW: "LEFT TOP WIDTH HEIGHT"
+    xdotool getwindowgeometry "$1" | tr ',x' '  ' |
+        awk '/Position/ { l = $2; t = $3 } /Geometry/ { print l, t, $2, $3 }'
+}
+launcher() { windows_named 'About Brindlewick\.\.\.' | head -1; }
+# The handheld: the window of the application's title that is the handheld's size.
+handheld() {
+    local w
+    for w in $(xdotool search --name '^Brindlewick \(Orvane\) Simulator$' 2>/dev/null); do
+        [ "$(geometry "$w" | cut -d' ' -f3-)" = "540 358" ] && { echo "$w"; return; }
+    done
+}
+# A box: a visible window of that caption that is not the handheld.
+box_up() {
+    local w
+    for w in $(windows_named "$1"); do [ "$w" != "$(handheld)" ] && return 0; done
+    return 1
+}
+no_box() { ! box_up "$1"; }
+gone() { ! has_window "$1"; }
+at_place() { [ "$(geometry "$1" | cut -d' ' -f1-2)" = "$2 $3" ]; }
+
+# The top-left of a framed window's client area on the screen, for its client size.
+client_origin() {  # client_origin WINDOW CLIENT_WIDTH CLIENT_HEIGHT
+    read -r l t w h < <(geometry "$1")
+    local side=$(((w - $2) / 2))
+    echo $((l + side)) $((t + h - $3 - side))
+}
+click_at() { xdotool mousemove "$1" "$2" click "${3:-1}"; }
+# click_in WINDOW CLIENT_WIDTH CLIENT_HEIGHT X Y [BUTTON]
+click_in() {
+    read -r ox oy < <(client_origin "$1" "$2" "$3")
+    click_at $((ox + $4)) $((oy + $5)) "${6:-1}"
+}
+launcher_click() { click_in "$(launcher)" 255 348 "$@"; }
+# choose_sound INDEX: opens the list and takes its entry INDEX by the keyboard.
+choose_sound() {
+    launcher_click 180 287
+    sleep 0.3
+    local i
+    for ((i = 0; i <= $1; i++)); do xdotool key Down; done
+    xdotool key Return
+}
+
+# Wine drew the string (a box's text, a label).
+drew() { grep -qF "L\"$1\"" "$run_log"; }
+# The program asked the shell to open TARGET as the original does: the verb "open", no
+# parameters, an empty working folder, the normal show state.
+opened() {
+    grep -qF "verb=L\"open\" file=L\"$1\" parm=(null) dir=L\"\" show=0x00000001" "$run_log"
+}
+# A Unix path as the program sees it, as Wine's trace writes it (backslashes doubled).
+traced_path() { echo "Z:${1//\//\\\\}"; }
+
+shot() {  # shot: a screenshot's file
+    local file
+    file=$(mktemp --suffix=.png "$work/shot-XXXXXX")
+    import -window root "$file"
+    echo "$file"
+}
+pixel() {  # pixel SHOT X Y: "#RRGGBB"
+    convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'
+}
+crop() {  # crop IMAGE X Y W H: a file with that part
+    local file
+    file=$(mktemp --suffix=.png "$work/crop-XXXXXX")
+    convert "$1" -crop "$4x$5+$2+$3" +repage "$file"
+    echo "$file"
+}
+# The pixels of two pictures of one size that differ by more than FUZZ. Two JPEG decoders
+# round alike within 8 %, but upsample the colour differently at sharp red edges (up to
+# 20 % there): a picture's structure is compared at 20 %, a button's subtle pressed look
+# at 8 %.
+differing() { compare -metric AE -fuzz "${3:-8%}" "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true; }
+alike() { [ "$(differing "$1" "$2" "${4:-8%}")" -le "${3:-0}" ]; }  # alike A B [MAX [FUZZ]]
+unlike() { [ "$(differing "$1" "$2")" -gt "${3:-20}" ]; }
+is_backdrop() { [ "$(pixel "$1" "$2" "$3")" = "$backdrop" ]; }
+set_backdrop() { xsetroot -solid "$backdrop"; }
+
+# A segment's place in the window, from the layout table: "LEFT TOP WIDTH HEIGHT".
+segment() {
+    grep -o "X($1, [0-9]*, [0-9]*, [0-9]*, [0-9]*" "$source_dir/src/panel/layout.h" | tr -d ',' |
+        cut -d' ' -f2-
+}
+dark_pixels() {  # dark_pixels IMAGE: how many of its pixels are nearly black
+    convert "$1" -colorspace Gray -threshold 30% -format '%[fx:round(w*h*(1-mean))]' info:
+}
+# lit SHOT HANDHELD_LEFT HANDHELD_TOP SEGMENT: the segment shows at least 90 % of its
+# picture's dark pixels; dark: at most 10 %.
+segment_share() {
+    read -r l t w h < <(segment "$4")
+    local drawn own
+    drawn=$(dark_pixels "$(crop "$1" $(($2 + l)) $(($3 + t)) "$w" "$h")")
+    own=$(dark_pixels "$pictures/$4.bmp")
+    echo $((100 * drawn / own))
+}
+lit() { [ "$(segment_share "$@")" -ge 90 ]; }
+dark() { [ "$(segment_share "$@")" -le 10 ]; }
+
+# The program's first steps: launcher up, the backdrop painted (Wine paints the X root
+# black as it starts).
+start_to_launcher() {
+    start_exe "$@"
+    wait_for 30 has_window 'About Brindlewick\.\.\.' || fatal "the launcher did not come up"
+    set_backdrop
+}
+# PLAY with the stored mode, the handheld in view.
+play_stored_mode() {
+    start_to_launcher "$@"
+    launcher_click 127 325
+    wait_for 10 at_place "$(handheld)" 242 205
+}
+
+# Screenshots taken back to back for about half a second, for what shows only briefly.
+burst() {  # burst: the files, one a line
+    local i file
+    for i in $(seq 1 20); do
+        file=$(mktemp --suffix=.xwd "$work/burst-XXXXXX")
+        xwd -root -silent >"$file"
+        echo "$file"
+    done
+}
+# The handheld's place: "LEFT TOP".
+handheld_at() { geometry "$(handheld)" | cut -d' ' -f1-2; }
+# The body picture's part at a window rectangle, as a file.
+body_part() { crop "$pictures/Im_Base.jpg" "$@"; }
+# The screen's part at a rectangle of the handheld standing at (LEFT, TOP).
+screen_part() {  # screen_part SHOT LEFT TOP X Y W H
+    crop "$1" $(($2 + $4)) $(($3 + $5)) "$6" "$7"
+}
+backdrop_clicks() { grep -c '^ButtonPress' "$work/backdrop.log" || true; }
+
+# The handheld as its creation leaves it, composed here from the picture files and the
+# layout table, independently of the program: the body, the button pictures, then every
+# segment in the table's order (the glyph sources hidden, 8 in every readout cell, the
+# second and third miss marks borrowing the first's picture), each drawn black on white by
+# multiplying.
+compose_lit() {  # compose_lit: the file
+    local out="$work/expected-lit.png"
+    local args=("$pictures/Im_Base.jpg")
+    local name l t w h group own picture
+    while read -r name l t w h; do
+        args+=("$pictures/$name.jpg" -geometry "+$l+$t" -composite)
+    done < <(grep -o 'X(Puls_[A-Za-z0-9]*, [0-9]*, [0-9]*, [0-9]*, [0-9]*)' \
+        "$source_dir/src/panel/layout.h" | tr -d 'X(),')
+    args+=(-compose Multiply)
+    while read -r name l t w h group own; do
+        case "$group" in
+            LargeGlyph | SmallGlyph) continue ;;
+            ReadoutCell) picture=Im_Num8; [ "$name" = Im_NumPos5 ] && picture=Im_Num8S ;;
+            MissMark) picture=Im_Miss1 ;;
+            *) picture=$name ;;
+        esac
+        args+=("(" "$pictures/$picture.bmp" -threshold 50% ")" -geometry "+$l+$t" -composite)
+    done < <(grep -o 'X(Im_[A-Za-z0-9]*, [0-9]*, [0-9]*, [0-9]*, [0-9]*, [A-Za-z]*, [a-z]*)' \
+        "$source_dir/src/panel/layout.h" | tr -d 'X(),')
+    convert "${args[@]}" "$out"
+    echo "$out"
+}
