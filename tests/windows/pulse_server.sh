@@ -13,7 +13,9 @@ pulse_init() {
     mkdir -p "$pulse_dir/home" "$pulse_dir/runtime"
     chmod 700 "$pulse_dir/runtime"
     export PULSE_SERVER="unix:$pulse_dir/runtime/pulse/native"
-    pulse_env=(env HOME="$pulse_dir/home" XDG_RUNTIME_DIR="$pulse_dir/runtime"
+    # A clean environment: the server and its clients keep their cookie and state in the
+    # test's home, never in a config, data or state folder the caller's environment names.
+    pulse_env=(env -i PATH="$PATH" HOME="$pulse_dir/home" XDG_RUNTIME_DIR="$pulse_dir/runtime"
         PULSE_SERVER="$PULSE_SERVER")
     pulse_server="" pulse_keep_alive="" pulse_recorder="" pulse_recordings=0 pulse_recording=""
 }
