@@ -23,7 +23,8 @@ heard() { [ -n "$(found "$1")" ]; }
 heard_once_whole() {
     local places
     places=$(found "$1")
-    [ "$(grep -c . <<<"$places")" = 1 ] && awk '{ exit !($2 >= 0 && $2 < 0.4) }' <<<"$places"
+    # The matcher prints a decimal point whatever the locale: awk must read it so too.
+    [ "$(grep -c . <<<"$places")" = 1 ] && LC_ALL=C awk '{ exit !($2 >= 0 && $2 < 0.4) }' <<<"$places"
 }
 
 game_a() {  # the middle of Puls_GameA (402, 68, 30 x 14)
