@@ -13,7 +13,8 @@ foreach(f brindlewick.css page.js manifest.webmanifest)
 endforeach()
 file(COPY ${MODULE}/brindlewick.js ${MODULE}/brindlewick.wasm DESTINATION ${SITE})
 file(COPY ${SOURCE}/assets/pictures ${SOURCE}/assets/shape DESTINATION ${SITE})
-# Beyond 4x, the body and the buttons come drawn at 5x to 8x by the desktop build.
+# Beyond 4x, the body, the buttons and the outline's coverage come drawn at 5x to 8x by the
+# desktop build.
 file(GLOB drawn RELATIVE ${SOURCE}/assets/pictures
   ${SOURCE}/assets/pictures/Im_Base@4x.jpg ${SOURCE}/assets/pictures/Puls_*@4x.jpg)
 foreach(picture ${drawn})
@@ -25,6 +26,13 @@ foreach(picture ${drawn})
     endif()
     file(COPY ${larger} DESTINATION ${SITE}/pictures)
   endforeach()
+endforeach()
+foreach(scale 5 6 7 8)
+  set(larger ${LARGER}/Outline@${scale}x.png)
+  if(NOT EXISTS ${larger})
+    message(FATAL_ERROR "${larger} is missing: `make web` draws it")
+  endif()
+  file(COPY ${larger} DESTINATION ${SITE}/pictures)
 endforeach()
 file(GLOB icons ${SOURCE}/assets/icons/*.png ${SOURCE}/assets/icons/*.svg)
 file(COPY ${icons} DESTINATION ${SITE}/icons)

@@ -231,7 +231,9 @@
   let pictureScale = 0;   // the scale of the pictures loaded
   let outline = null;     // the handheld's outline at `scale`, in device pixels
   let outlineRects = [];
-  const pictures = { body: null, buttons: [], segments: [], scale: 0 };
+  // `outline`: how much of each pixel the body covers, above 1x, where the outline's
+  // rectangles would be a stair; it takes no part in where the pointer is.
+  const pictures = { body: null, buttons: [], segments: [], outline: null, scale: 0 };
   let picturesWanted = 0;
   let repaintWhenLoaded = false;
 
@@ -250,11 +252,13 @@
       segmentsLoaded = Promise.all(names.segments.map((n) => (n ? loadImage(`pictures/${n}.bmp`) : null)))
         .then((list) => { pictures.segments = list; });
     return Promise.all([loadImage(scaled('Im_Base', s)),
-                        Promise.all(names.buttons.map((n) => loadImage(scaled(n, s)))), segmentsLoaded])
-      .then(([body, buttons]) => {
+                        Promise.all(names.buttons.map((n) => loadImage(scaled(n, s)))),
+                        s === 1 ? null : loadImage(`pictures/Outline@${s}x.png`), segmentsLoaded])
+      .then(([body, buttons, outlineCoverage]) => {
         if (picturesWanted !== s) return;  // a later scale was asked for meanwhile
         pictures.body = body;
         pictures.buttons = buttons;
+        pictures.outline = outlineCoverage;
         pictures.scale = s;
         if (repaintWhenLoaded) {
           repaintWhenLoaded = false;
@@ -295,6 +299,12 @@
           if (kind === 0) ctx.drawImage(pictures.body, x * ps, y * ps, pw * ps, ph * ps, x * n, y * n, pw * n, ph * n);
           else ctx.drawImage(pictures.buttons[index], x * n, y * n, pw * n, ph * n);
         }
+      }
+      if (pictures.outline) {
+        // The body's edge pixels keep as much of themselves as the smooth outline covers.
+        ctx.imageSmoothingEnabled = ps !== n;
+        ctx.globalCompositeOperation = 'destination-in';
+        ctx.drawImage(pictures.outline, l * ps, t * ps, w * ps, h * ps, l * n, t * n, w * n, h * n);
       }
       ctx.restore();
     }

@@ -118,6 +118,13 @@ void Form1::paintEvent(QPaintEvent* event) {
             case Drawn::Kind::Segment: p.drawImage(d.at.left, d.at.top, pictures_.segments[d.picture]); break;
         }
     }
+    // With alpha, the body's edge keeps as much of itself as the smooth outline covers; the
+    // shape still takes the input.
+    if (testAttribute(Qt::WA_TranslucentBackground) && !pictures_.outline.isNull()) {
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        p.drawImage(QRectF(clip), pictures_.outline,
+                    QRectF(QPointF(clip.topLeft()) * ratio, QSizeF(clip.size()) * ratio));
+    }
 }
 
 void Form1::SegmentChanged(Seg s) { invalidate(toQRect(Info(s).rect)); }

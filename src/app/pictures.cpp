@@ -152,6 +152,20 @@ void loadJpegs(const QDir& assets, int scale, Pictures& p) {
     p.foto = jpeg("Im_Foto", {9, 9, 252, 84});
 }
 
+// How much of each pixel the smooth outline covers, drawn for a scale above 1. Only its
+// alpha is kept: a quarter of the picture's memory.
+QImage readOutline(const QDir& assets, int scale) {
+    const QString file = picturePath(assets, ScaledName("Outline", scale), "png");
+    QImage image;
+    if (!image.loadFromData(readFile(file), "PNG"))
+        fail(file, QStringLiteral("the PNG picture is damaged or cut off"));
+    checkSize(file, image.width(), image.height(),
+              {0, 0, kWindowRect.width * scale, kWindowRect.height * scale});
+    image.convertTo(QImage::Format_Alpha8);
+    image.setDevicePixelRatio(scale);
+    return image;
+}
+
 void loadSegments(const QDir& assets, Pictures& p) {
     for (std::size_t i = 0; i < kSegmentCount; ++i) {
         const SegmentInfo& s = kSegments[i];
@@ -170,6 +184,7 @@ QDir AssetDir() {
 Pictures LoadPictures(const QDir& assets, int scale) {
     Pictures p;
     loadJpegs(assets, scale, p);
+    if (scale > 1) p.outline = readOutline(assets, scale);
     loadSegments(assets, p);
     return p;
 }

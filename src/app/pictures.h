@@ -19,7 +19,11 @@ public:
 
 // A segment's picture is black where the 1-bit picture is set and transparent elsewhere,
 // so that overlapping figures all show.
-using Pictures = PictureSet<QImage>;
+struct Pictures : PictureSet<QImage> {
+    // Above 1x, the alpha of the body's edge: how much of each pixel the smooth outline
+    // covers, where the outline's rectangles would be a stair. Null at 1x.
+    QImage outline;
+};
 
 // The folder holding pictures/, shape/ and icons/: $BRINDLEWICK_ASSETS, else the copy
 // compiled into the program (a resource folder, read through QFile like any other).

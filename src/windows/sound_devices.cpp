@@ -178,6 +178,8 @@ class DirectSoundDevice final : public SoundDevice {
     Clock::time_point MovedAt() const override { return movedAt_; }
 
   private:
+    // Room for a start's chunks and twice as many again, so the reader never comes round
+    // onto chunks still to be mixed.
     static constexpr int kRingChunks = 16;
 
     DirectSoundDevice() : played_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}

@@ -23,9 +23,9 @@ class SoundDevice {
     // A chunk is 256 frames, 11.6 ms at 22050 Hz. While sound plays three are kept queued
     // beyond what the device has taken, so a sound started meanwhile waits behind 35 ms at
     // most and the thread has two chunks' time to answer. A start (after an open, or after
-    // the device ran dry) queues eight: Wine's mixers take 40-60 ms at once as they start,
-    // and three left a gap in the first sound after an open (waveOut) or played it twice
-    // (DirectSound's ring came round before it was mixed again).
+    // the device ran dry) queues eight (93 ms): Wine's mixers take more than three at once
+    // as they start, and three left a gap in the first sound after an open (waveOut) or
+    // played its opening twice (DirectSound's reader came round before it was mixed again).
     static constexpr int kChunkFrames = 256;
     static constexpr int kAheadChunks = 3;
     static constexpr int kStartChunks = 8;

@@ -56,29 +56,39 @@ struct Buffer {
     int outside = 0, inside = 0;
 };
 
-// The window's visual depth and, for a 32-bit one, the alpha of its own pixels.
-Buffer readBuffer(Display* display, const std::string& id) {
+// The alpha of the window's own pixels (all opaque for a visual without alpha), and its depth.
+QImage windowAlpha(Display* display, const std::string& id, int* depth) {
     const ::Window window = std::stoul(id);
     XWindowAttributes attributes;
     XGetWindowAttributes(display, window, &attributes);
-    Buffer b;
-    b.depth = attributes.depth;
+    *depth = attributes.depth;
     XImage* image =
         XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    if (!image) return b;
-    const QRegion shape = WindowShape();
+    if (!image) return {};
+    QImage alpha(attributes.width, attributes.height, QImage::Format_Grayscale8);
     for (int y = 0; y < attributes.height; ++y)
-        for (int x = 0; x < attributes.width; ++x) {
-            const unsigned alpha = b.depth == 32 ? XGetPixel(image, x, y) >> 24 : 0xFF;
+        for (int x = 0; x < attributes.width; ++x)
+            alpha.scanLine(y)[x] = *depth == 32 ? XGetPixel(image, x, y) >> 24 : 0xFF;
+    XDestroyImage(image);
+    return alpha;
+}
+
+// The window's visual depth and, for a 32-bit one, the alpha of its own pixels.
+Buffer readBuffer(Display* display, const std::string& id) {
+    Buffer b;
+    const QImage alpha = windowAlpha(display, id, &b.depth);
+    const QRegion shape = WindowShape();
+    for (int y = 0; y < alpha.height(); ++y)
+        for (int x = 0; x < alpha.width(); ++x) {
+            const unsigned a = alpha.constScanLine(y)[x];
             if (shape.contains(QPoint(x, y))) {
                 ++b.inside;
-                b.opaqueInside += alpha == 0xFF;
+                b.opaqueInside += a == 0xFF;
             } else {
                 ++b.outside;
-                b.transparentOutside += alpha == 0;
+                b.transparentOutside += a == 0;
             }
         }
-    XDestroyImage(image);
     return b;
 }
 
@@ -115,6 +125,63 @@ TEST(CompositingEndToEnd, UnderACompositingManagerTheWindowIsTransparentOutsideI
                                   ComposeExpected(DisplayAfterCreation()), WindowShape()),
                   0);
     }
+    XCloseDisplay(display);
+}
+
+// At 2x the outline's rectangles would be a stair of 2-pixel steps: there the corner follows
+// the smooth outline, partly covered pixels and all, and nothing shows outside the
+// rectangles; clicks still go by the rectangles, the pixels the smooth line leaves clear too.
+TEST(CompositingEndToEnd, AtTwoUnderACompositingManagerTheCornerIsSmoothAndClicksGoByTheOutline) {
+    constexpr int kScale = 2, kCorner = 60 * kScale;
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    CompositingManager manager(display);
+    ASSERT_TRUE(manager.Running());
+    Options atTwo = playSilently();
+    atTwo.args = {"--scale", "2"};
+    const QRegion shape = WindowShape(kScale);
+    QImage alpha;
+    int depth = 0;
+    {
+        Program program(atTwo);
+        const Window w = program.PlayThroughLauncher();
+        Sleep(300ms);
+        alpha = windowAlpha(display, w.id, &depth);
+    }
+    ASSERT_EQ(depth, 32);
+    ASSERT_EQ(alpha.size(), QSize(1080, 716));
+    int drawnOutside = 0;
+    for (int y = 0; y < alpha.height(); ++y)
+        for (int x = 0; x < alpha.width(); ++x)
+            drawnOutside += alpha.constScanLine(y)[x] != 0 && !shape.contains(QPoint(x, y));
+    EXPECT_EQ(drawnOutside, 0);
+
+    int partly = 0;
+    std::optional<QPoint> clear;  // inside the rectangles, its row's first pixel, left clear
+    std::vector<int> edges;       // each row's first pixel that shows
+    for (int y = 0; y < kCorner; ++y) {
+        int edge = kCorner;
+        for (int x = kCorner - 1; x >= 0; --x) {
+            const int a = alpha.constScanLine(y)[x];
+            partly += a > 0 && a < 255;
+            if (a > 0) edge = x;
+            if (a == 0 && shape.contains(QPoint(x, y)) && !shape.contains(QPoint(x - 1, y)))
+                clear = QPoint(x, y);
+        }
+        edges.push_back(edge);
+    }
+    EXPECT_GE(partly, kCorner) << "the corner's edge pixels partly covered";
+    bool finer = false;
+    for (std::size_t i = 1; i < edges.size(); ++i)
+        finer |= edges[i - 1] - edges[i] > 0 && edges[i - 1] - edges[i] < kScale;
+    EXPECT_TRUE(finer) << "the edge moves by less than a step somewhere";
+    ASSERT_TRUE(clear) << "a pixel of the rectangles left clear at the corner";
+    ExpectClicksThrough(
+        atTwo, QSize(1280, 900),
+        {
+            {*clear, false, "a pixel of the rectangles that the smooth line leaves clear"},
+            {*clear - QPoint(1, 0), true, "the pixel beside it, outside the rectangles"},
+        });
     XCloseDisplay(display);
 }
 

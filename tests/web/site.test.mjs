@@ -386,6 +386,73 @@ test('a screen that fits the handheld more than four times: the body drawn at th
   await page.close();
 });
 
+// The window shape's rectangles as stored: [left, top, right, bottom], right and bottom
+// exclusive, after a 4-byte length and the 32-byte header.
+const regionRects = (() => {
+  const bytes = readFileSync(join(root, 'assets/shape/Mask2.bin'));
+  const rects = [];
+  for (let at = 4 + 32; at < bytes.length; at += 16) rects.push([0, 4, 8, 12].map((o) => bytes.readInt32LE(at + o)));
+  return rects;
+})();
+const inRegion = (x, y) => regionRects.some(([l, t, r, b]) => x >= l && x < r && y >= t && y < b);
+
+test('at 3x the outline is smooth where the rectangles would be a stair, drawn only inside them; clicks go by the rectangles', async () => {
+  const page = await open({ width: 1700, height: 1150 });
+  await play(page, '(no sound)');
+  const n = 3, corner = 60 * n;  // the top-left corner, in device pixels
+  const canvas = await page.evaluate(({ rects, corner }) => {
+    const c = document.getElementById('Form1');
+    const n = c.width / 540;
+    const all = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const inside = (x, y) => rects.some(([l, t, r, b]) => x >= l && x < r && y >= t && y < b);
+    let drawnOutside = 0;
+    for (let y = 0; y < c.height; ++y)
+      for (let x = 0; x < c.width; ++x)
+        if (all[(y * c.width + x) * 4 + 3] !== 0 && !inside(Math.floor(x / n), Math.floor(y / n))) ++drawnOutside;
+    const alpha = [];
+    for (let y = 0; y < corner; ++y) for (let x = 0; x < corner; ++x) alpha.push(all[(y * c.width + x) * 4 + 3]);
+    return { n, drawnOutside, alpha };
+  }, { rects: regionRects, corner });
+  assert.equal(canvas.n, n);
+  assert.equal(canvas.drawnOutside, 0, 'no pixel drawn outside the rectangles');
+  const partly = canvas.alpha.filter((a) => a > 0 && a < 255).length;
+  assert.ok(partly >= corner, `the corner's edge pixels partly covered (${partly})`);
+
+  // On the screen: per device row, the first column that is not the page behind. A stair
+  // moves it by whole steps of 3 only.
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 100)))));
+  const shot = readPng(await page.screenshot());
+  const box = await page.box('#Form1');
+  const at = (x, y) => ((box.y + y) * shot.width + box.x + x) * 4;
+  const behind = at(-10, 10);
+  const differs = (p) => Math.abs(shot.rgba[p] - shot.rgba[behind]) + Math.abs(shot.rgba[p + 1] - shot.rgba[behind + 1]) +
+    Math.abs(shot.rgba[p + 2] - shot.rgba[behind + 2]) > 6;
+  const edges = [];
+  for (let y = 30; y < 90; ++y) {
+    let x = 0;
+    while (x < corner && !differs(at(x, y))) ++x;
+    edges.push(x);
+  }
+  const moves = edges.slice(1).map((x, i) => edges[i] - x);
+  assert.ok(moves.some((d) => d > 0 && d < n), `the edge moves by less than a step somewhere: ${edges.join(' ')}`);
+
+  // A pixel of the rectangles that the smooth line leaves clear takes the click; the one
+  // beside it, outside the rectangles, does not.
+  let clear = null;
+  for (let y = 0; y < 60 && !clear; ++y)
+    for (let x = 1; x < 60 && !clear; ++x)
+      if (inRegion(x, y) && !inRegion(x - 1, y) && canvas.alpha[(y * n + 1) * corner + x * n + 1] === 0) clear = { x, y };
+  assert.ok(clear, 'a pixel of the rectangles left clear at the corner');
+  const centre = (x, y) => [box.x + (x + 0.5) * n, box.y + (y + 0.5) * n];
+  await rightClick(page, ...centre(clear.x - 1, clear.y));
+  await page.waitForTimeout(300);
+  assert.equal(await page.shown('#menu'), false, `no menu from (${clear.x - 1}, ${clear.y}), outside the rectangles`);
+  await rightClick(page, ...centre(clear.x, clear.y));
+  await page.waitForSelector('#menu', { timeout: 2000 });
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('Time shifts through the clock modes, its picture pressed while held; hints as tooltips', async () => {
   const page = await open();
   await play(page, '(no sound)');

@@ -75,4 +75,11 @@ std::vector<std::string> SoundRig::Streams() {
     return names;
 }
 
+std::map<long, long> SoundRig::Sleeps(const std::string& name) {
+    std::istringstream lines(Ask("threads " + name));
+    std::map<long, long> sleeps;
+    for (long id = 0, count = 0; lines >> id >> count;) sleeps[id] = count;
+    return sleeps;
+}
+
 }  // namespace bw::test

@@ -4,6 +4,7 @@
 // and answers). Wine's winepulse finds the server through PULSE_SERVER.
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ class SoundRig {
     std::vector<std::int16_t> StopRecording();
     // The applications with a stream on the sink.
     std::vector<std::string> Streams();
+    // How often each thread of the process named `name` (Linux's thread ids) has slept.
+    std::map<long, long> Sleeps(const std::string& name);
 
   private:
     std::string Ask(const std::string& request);

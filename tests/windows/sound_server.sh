@@ -11,59 +11,38 @@
 #                 file's name once its first samples have arrived
 #   stop-record   ends the recording
 #   inputs        the names of the applications with a stream on the sink, one a line
+#   threads NAME  for each thread of the process named NAME (Wine names it after its exe):
+#                 its id and how often it has gone to sleep, "ID COUNT" a line
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/pulse_server.sh"
 dir=$(mktemp -d "${TMPDIR:-/tmp}/bw-sound-rig.XXXXXX")
-mkdir -p "$dir/home" "$dir/runtime"
-chmod 700 "$dir/runtime"
-socket="$dir/runtime/pulse/native"
-client_env=(env HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" PULSE_SERVER="unix:$socket")
-server="" keep_alive="" recorder="" recordings=0 controller=""
+pulse_init "$dir"
+controller=""
 
-stop_pid() { if [ -n "$1" ]; then kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; fi; }
-stop_recording() { stop_pid "$recorder"; recorder=""; }
-stop_server() { stop_recording; stop_pid "$keep_alive"; keep_alive=""; stop_pid "$server"; server=""; }
-
-start_server() {
-    [ -n "$server" ] && return 0
-    "${client_env[@]}" pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
-        -L module-native-protocol-unix -L "module-null-sink sink_name=bw_sink" \
-        </dev/null >/dev/null 2>>"$dir/server.log" &
-    server=$!
-    for _ in $(seq 200); do
-        "${client_env[@]}" pactl info >/dev/null 2>&1 && break
-        sleep 0.05
+# A thread's voluntary context switches: each is a wait it went into, so a thread that
+# sleeps without waking keeps its count. The process is this run's, told by its folder
+# (another build's test of the same name may run beside it).
+threads_of() {
+    local pid task ours=""
+    for pid in $(pgrep -x "$1"); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "BW_SOUND_RIG=$BW_SOUND_RIG" &&
+            ours=$pid
     done
-    # An idle null sink takes up a new stream only every two seconds: a silent stream keeps
-    # it running at a sound card's pace.
-    "${client_env[@]}" pacat --playback --raw --format=s16le --rate=22050 --channels=1 \
-        --latency-msec=20 /dev/zero </dev/null >/dev/null 2>>"$dir/pacat.log" &
-    keep_alive=$!
-    sleep 2.5
-}
-
-# parec loses what reaches the sink before it is connected: wait for its first samples.
-start_recording() {
-    stop_recording
-    recordings=$((recordings + 1))
-    local file="recording-$recordings.raw"
-    "${client_env[@]}" parec -d bw_sink.monitor --raw --format=s16le --rate=22050 --channels=1 \
-        --latency-msec=20 </dev/null >"$dir/$file" 2>>"$dir/parec.log" &
-    recorder=$!
-    for _ in $(seq 100); do
-        [ -s "$dir/$file" ] && break
-        sleep 0.05
+    [ -n "$ours" ] || return 0
+    for task in /proc/"$ours"/task/*; do
+        echo "${task##*/} $(sed -n 's/^voluntary_ctxt_switches:[[:space:]]*//p' "$task/status")"
     done
-    echo "$file"
 }
 
 answer() {
     case "$1" in
-        start) start_server && echo ok ;;
-        stop) stop_server && echo ok ;;
-        record) start_recording ;;
-        stop-record) stop_recording && echo ok ;;
-        inputs) "${client_env[@]}" pactl list sink-inputs 2>/dev/null |
-                    sed -n 's/^[[:space:]]*application.name = "\(.*\)"$/\1/p' || true ;;
+        threads\ *) threads_of "${1#threads }" ;;
+        start) pulse_start && echo ok ;;
+        stop) pulse_stop && echo ok ;;
+        record) pulse_record && basename "$pulse_recording" ;;
+        stop-record) pulse_stop_record && echo ok ;;
+        inputs) pulse_inputs ;;
         *) echo "unknown request: $1" ;;
     esac
 }
@@ -81,17 +60,17 @@ serve() {
 }
 
 cleanup() {
-    stop_pid "$controller"
+    pulse_stop_pid "$controller"
     rm -rf "$dir"
 }
 trap cleanup EXIT
 
+export BW_SOUND_RIG="Z:${dir//\//\\}"
 # The controller runs in a subshell of its own: what it starts it stops when told to, or
 # when it is stopped itself.
-( trap 'stop_server; exit 0' TERM; serve ) &
+( trap 'pulse_stop; exit 0' TERM; serve ) &
 controller=$!
 
-export PULSE_SERVER="unix:$socket" BW_SOUND_RIG="Z:${dir//\//\\}"
 status=0
 "$@" || status=$?
 exit "$status"

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +32,8 @@ using test::SoundRig;
 
 constexpr int kRate = 22050;
 constexpr int kChannels = 64;
+// Wine names the process after its exe; Linux keeps the first 15 characters.
+const char* const kProcessName = "test_wave_sound";
 const char* const kFiles[] = {"Start.wav", "Shoot.wav", "Enemy.wav", "Miss.wav", "Over.wav"};
 constexpr struct {
     int number;
@@ -241,23 +244,40 @@ TEST_F(AtTheSink, SoundComesBackAfterTheServerRestarts) {
 }
 
 // Five seconds after the last sound the device is closed: no stream of ours stays on the
-// sink (nothing runs for it any more); the next sound opens it again and is heard.
-TEST_F(AtTheSink, TheDeviceIsReleasedAfterFiveSecondsOfSilence) {
+// sink. The library's thread sleeps through the silence before and after (Linux counts how
+// often it went to sleep); the next sound opens the device again and is heard.
+TEST_F(AtTheSink, TheDeviceIsReleasedAfterFiveSecondsOfSilenceAndNothingWakes) {
     rig.Start();
     for (const auto& output : kOutputs) {
         SCOPED_TRACE(output.name);
         WaveSoundLibrary lib;
+        const std::map<long, long> before = rig.Sleeps(kProcessName);
+        lib.FSOUND_Init(kRate, kChannels, 0);
+        std::this_thread::sleep_for(200ms);
+        std::vector<long> started;  // the library's thread: the one Init started
+        for (const auto& [id, sleeps] : rig.Sleeps(kProcessName))
+            if (!before.count(id)) started.push_back(id);
+        ASSERT_EQ(started.size(), 1u) << "Init started no thread, or more than one";
+        const auto sleepsOfTheLibrary = [&] { return rig.Sleeps(kProcessName)[started.front()]; };
         const Sample shoot = SetUpWithShoot(lib, output.number);
         ASSERT_NE(shoot, nullptr);
         lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot);
+        // From two to four seconds after the sound the silence is being counted: the device
+        // is open and the thread asleep. (Closing the device sleeps a few times in Wine.)
         std::this_thread::sleep_for(2s);
+        const long counting = sleepsOfTheLibrary();
         EXPECT_TRUE(OurStream()) << "no stream while the device is open";
+        std::this_thread::sleep_for(2s);
+        EXPECT_LE(sleepsOfTheLibrary() - counting, 1) << "the thread woke in the silence";
         bool released = false;
         for (int i = 0; i < 40 && !released; ++i) {  // ten seconds at most
             std::this_thread::sleep_for(250ms);
             released = !OurStream();
         }
         EXPECT_TRUE(released) << "the stream stayed after the silence";
+        const long atRelease = sleepsOfTheLibrary();
+        std::this_thread::sleep_for(3s);
+        EXPECT_LE(sleepsOfTheLibrary() - atRelease, 1) << "the thread woke after the release";
 
         rig.StartRecording();
         EXPECT_GE(lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, shoot), 0);

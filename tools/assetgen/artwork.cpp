@@ -14,6 +14,7 @@
 
 #include "app/region_data.h"
 #include "assetgen/outline.h"
+#include "assetgen/smooth_outline.h"
 
 namespace bw::assetgen {
 
@@ -130,10 +131,6 @@ class OutlineMask {
         return x >= 0 && y >= 0 && x < kWidth && y < kHeight &&
                inside_[static_cast<std::size_t>(y * kWidth + x)];
     }
-    // The same outline drawn `scale` times larger: each pixel a block of scale x scale.
-    bool inside(int x, int y, int scale) const {
-        return x >= 0 && y >= 0 && inside(x / scale, y / scale);
-    }
     QPainterPath path() const {
         QPainterPath p;
         for (const RegionRect& r : kOutline)
@@ -143,6 +140,25 @@ class OutlineMask {
 
   private:
     std::vector<bool> inside_;
+};
+
+// Which pixels of the body drawn at a scale show: at 1x the outline's own, above it every
+// pixel the smooth outline covers at all.
+class ScaledOutline {
+  public:
+    ScaledOutline(const OutlineMask& mask, const QImage& coverage, int scale)
+        : mask_(mask), coverage_(coverage), scale_(scale) {}
+    bool inside(int x, int y) const {
+        if (coverage_.isNull()) return mask_.inside(x, y);
+        return x >= 0 && y >= 0 && x < coverage_.width() && y < coverage_.height() &&
+               qAlpha(reinterpret_cast<const QRgb*>(coverage_.constScanLine(y))[x]) > 0;
+    }
+    int scale() const { return scale_; }
+
+  private:
+    const OutlineMask& mask_;
+    const QImage& coverage_;
+    int scale_;
 };
 
 QRgb mix(QRgb a, QRgb b, double t) {
@@ -158,9 +174,10 @@ QRgb shade(QRgb c, double f) {
 // Light from the top left: the outline's upper and left rims catch it, the lower and right
 // rims fall into shade, and the walls of the side slots sit in a little shadow. Widths are
 // in the handheld's pixels, so at a larger scale the same light falls over more pixels.
-void mouldEdges(QImage& body, const OutlineMask& mask, int scale) {
+void mouldEdges(QImage& body, const ScaledOutline& outline) {
     const QImage flat = body.copy();
-    const auto in = [&](int x, int y) { return mask.inside(x, y, scale); };
+    const int scale = outline.scale();
+    const auto in = [&](int x, int y) { return outline.inside(x, y); };
     const double n = scale;
     for (int y = 0; y < kHeight * scale; ++y)
         for (int x = 0; x < kWidth * scale; ++x) {
@@ -378,10 +395,11 @@ Artwork::Drawn draw(const QDir& src, const OutlineMask& mask,
         p.drawImage(0, 0,
                     renderSvg(src.filePath(QStringLiteral("body.svg")), {kWidth, kHeight}, size));
     }
-    mouldEdges(face, mask, scale);
+    Artwork::Drawn d;
+    if (scale > 1) d.outline = OutlineCoverage(scale);
+    mouldEdges(face, ScaledOutline(mask, d.outline, scale));
     printImprint(face, segments, scale);
 
-    Artwork::Drawn d;
     d.body = face.copy();
     for (std::size_t i = 0; i < kButtonCount; ++i) {
         const ButtonInfo& b = kButtons[i];
@@ -424,7 +442,11 @@ void saveJpeg(const QImage& image, const QString& folder, std::string_view name,
 // The body's and the buttons' pictures.
 void writeDrawn(const Artwork::Drawn& d, const QString& folder, int scale) {
     saveJpeg(d.body, folder, "Im_Base", scale);
-    for (std::size_t i = 0; i < kButtonCount; ++i) saveJpeg(d.buttons[i], folder, kButtons[i].name, scale);
+    if (!d.outline.isNull())
+        save(d.outline,
+             folder + QStringLiteral("/%1.png").arg(nameOf(ScaledName("Outline", scale))), "png");
+    for (std::size_t i = 0; i < kButtonCount; ++i)
+        saveJpeg(d.buttons[i], folder, kButtons[i].name, scale);
 }
 
 }  // namespace

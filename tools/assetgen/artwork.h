@@ -33,6 +33,7 @@ class Artwork {
         std::array<QImage, kButtonCount> buttons;
         QImage piccina;
         QImage foto;
+        QImage outline;  // the smooth outline's coverage, above 1x
     };
 
     const QImage& body() const { return drawn_[0].body; }
