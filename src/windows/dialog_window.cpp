@@ -74,10 +74,9 @@ void DialogWindow::placeChild(std::size_t index) {
     SetWindowPos(c.control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     // A negative height asks for the character height rather than the cell's.
-    HFONT font =
-        CreateFontW(-c.font.pixels * scale_, 0, 0, 0, c.font.bold ? FW_BOLD : FW_NORMAL, FALSE,
-                    c.font.underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, c.font.face);
+    HFONT font = CreateFontW(-c.font.pixels * scale_, 0, 0, 0, c.font.bold ? FW_BOLD : FW_NORMAL,
+                             FALSE, c.font.underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, c.font.face);
     SendMessageW(c.control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     if (c.shownFont) DeleteObject(c.shownFont);
     c.shownFont = font;
@@ -137,7 +136,7 @@ HWND DialogWindow::AddLink(const char* text, Rect place, const FontSpec& font, C
     return link;
 }
 
-void DialogWindow::AddPicture(Bitmap Pictures::* picture, Rect place) {
+void DialogWindow::AddPicture(Bitmap Pictures::*picture, Rect place) {
     pictures_.push_back({picture, place});
 }
 

@@ -54,7 +54,7 @@ class DialogWindow {
                  std::function<void()> clicked);
     HWND AddControl(const wchar_t* windowClass, const wchar_t* text, DWORD style, Rect place,
                     const FontSpec& font);
-    void AddPicture(Bitmap Pictures::* picture, Rect place);
+    void AddPicture(Bitmap Pictures::*picture, Rect place);
     void AddRaisedFrame(Rect place);
     void SetCursorOf(HWND control, LPCWSTR cursor);
 
@@ -79,7 +79,7 @@ class DialogWindow {
     RECT onWindow(const Rect& r) const;
 
     struct Picture {
-        Bitmap Pictures::* bitmap;
+        Bitmap Pictures::*bitmap;
         Rect place;
     };
     struct Child {

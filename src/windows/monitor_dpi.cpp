@@ -14,9 +14,9 @@ using AdjustForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
 template <typename Function>
 Function lookUp(const wchar_t* library, const char* name) {
     HMODULE module = LoadLibraryW(library);
-    return module ? reinterpret_cast<Function>(
-                        reinterpret_cast<void*>(GetProcAddress(module, name)))
-                  : nullptr;
+    return module
+               ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)))
+               : nullptr;
 }
 
 GetDpiForMonitorFunction getDpiForMonitor() {

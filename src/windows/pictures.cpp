@@ -154,10 +154,12 @@ Region LoadWindowShape(int scale) {
     // Windows region data: the header, then the rectangles.
     std::vector<std::uint8_t> data(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
     auto* region = reinterpret_cast<RGNDATA*>(data.data());
-    region->rdh = {sizeof(RGNDATAHEADER), RDH_RECTANGLES, DWORD(rects.size()),
+    region->rdh = {sizeof(RGNDATAHEADER),
+                   RDH_RECTANGLES,
+                   DWORD(rects.size()),
                    DWORD(rects.size() * sizeof(RECT)),
-                   {kRegionBound.left * scale, kRegionBound.top * scale,
-                    kRegionBound.right * scale, kRegionBound.bottom * scale}};
+                   {kRegionBound.left * scale, kRegionBound.top * scale, kRegionBound.right * scale,
+                    kRegionBound.bottom * scale}};
     auto* out = reinterpret_cast<RECT*>(region->Buffer);
     for (std::size_t i = 0; i < rects.size(); ++i)
         out[i] = {rects[i].left, rects[i].top, rects[i].right, rects[i].bottom};

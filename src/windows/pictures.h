@@ -9,9 +9,8 @@
 #include <optional>
 #include <type_traits>
 
-#include "startup/scale.h"
-
 #include "panel/picture_set.h"
+#include "startup/scale.h"
 #include "windows/resources.h"
 
 namespace bw {

@@ -139,7 +139,7 @@ TEST(WindowShape, IsScaledWithThePictures) {
     const struct {
         int x, y;
         bool inside;
-    } points[] = {{2, 2, false}, {537, 356, false}, {3, 82, false}, {536, 82, false},
+    } points[] = {{2, 2, false}, {537, 356, false}, {3, 82, false},   {536, 82, false},
                   {3, 60, true}, {270, 0, true},    {100, 300, true}, {539, 200, true}};
     for (int scale : {2, 3}) {
         const Region shape = LoadWindowShape(scale);
