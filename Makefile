@@ -8,7 +8,7 @@ PRESET ?= default
 BUILD  ?= build
 PREFIX ?= /usr/local
 
-.PHONY: run test soak bench deps configure install uninstall package clean web web-run bench-web windows
+.PHONY: run test soak bench deps configure install uninstall package clean web web-run bench-web windows bench-windows
 
 deps:
 	@tools/install-deps.sh
@@ -63,6 +63,10 @@ windows: deps
 # The site's figures in headless Chromium (bench/web.mjs, about two minutes).
 bench-web: web
 	tests/web/run.sh build-web/site build/web-tests bench/web.mjs
+
+# The Windows program's figures under Wine beside a bare Win32 window (bench/windows.sh).
+bench-windows: windows
+	BW_BUILD_DIR=build-windows bench/windows.sh
 
 WEB_PORT ?= 8000
 web-run: web

@@ -1,7 +1,7 @@
 ; The installer of the Windows program: for the current user only, so it needs no
 ; administrator rights. makensis is given VERSION, NUMERIC_VERSION, TARGET (the stub's
 ; architecture), LISTS (the folder of files.nsh and unfiles.nsh, which name every file one
-; by one) and OUTFILE.
+; by one), ICON (the exe's own icon, for the installer and the uninstaller) and OUTFILE.
 ;
 ; The uninstaller removes exactly the files the installer put there, and the folders only
 ; when they are left empty. It keeps the program's registry values (the high scores, the
@@ -34,6 +34,8 @@ VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "LegalCopyright" "Quillmoss"
 
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\brindlewick.exe"
 !define MUI_COMPONENTSPAGE_NODESC
 !insertmacro MUI_PAGE_DIRECTORY

@@ -96,6 +96,14 @@ std::vector<RegionRect> LoadMask2File(const std::string& path) {
     }
 }
 
+std::vector<RegionRect> ScaledRegion(const std::vector<RegionRect>& rects, int scale) {
+    std::vector<RegionRect> out;
+    out.reserve(rects.size());
+    for (const RegionRect& r : rects)
+        out.push_back({r.left * scale, r.top * scale, r.right * scale, r.bottom * scale});
+    return out;
+}
+
 std::vector<std::uint8_t> EncodeMask2(const std::vector<RegionRect>& rects) {
     std::vector<std::uint8_t> out;
     out.reserve(4 + kMask2Length);

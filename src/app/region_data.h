@@ -29,6 +29,9 @@ std::vector<RegionRect> ParseMask2(std::span<const std::uint8_t> bytes);
 // Reads and parses a file; the error message starts with the file's path.
 std::vector<RegionRect> LoadMask2File(const std::string& path);
 
+// The shape of the window drawn at `scale`: every rectangle enlarged as its pixels are.
+std::vector<RegionRect> ScaledRegion(const std::vector<RegionRect>& rects, int scale);
+
 // The inverse of ParseMask2, for the asset generator and the tests.
 std::vector<std::uint8_t> EncodeMask2(const std::vector<RegionRect>& rects);
 

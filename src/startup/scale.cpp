@@ -17,6 +17,14 @@ int WholeScale(double screenFactor) {
     return static_cast<int>(std::min<double>(std::floor(screenFactor + 0.5), kLargestScale));
 }
 
+int ScaleForDpi(int dpi) {
+    return WholeScale(static_cast<double>(dpi) / kBaseDpi);
+}
+
+int ScaleOnMonitor(std::optional<int> asked, int dpi) {
+    return asked ? *asked : ScaleForDpi(dpi);
+}
+
 ToolkitScale ToolkitScaleFor(std::optional<int> asked, const char* callersFactor) {
     if (asked) return {std::to_string(*asked), "0"};
     if (!callersFactor) return {};

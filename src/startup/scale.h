@@ -16,6 +16,17 @@ std::optional<int> ParseScale(std::string_view text);
 // 1 or above the largest scale the pictures are drawn for: 1.25 -> 1, 1.5 -> 2, 6 -> 4.
 int WholeScale(double screenFactor);
 
+// The dots per inch of a Windows monitor at factor 1.
+inline constexpr int kBaseDpi = 96;
+
+// The scale for a monitor of `dpi`, rounded as a screen's factor is: 96 -> 1, 144 -> 2,
+// 192 -> 2, 288 -> 3.
+int ScaleForDpi(int dpi);
+
+// A scale asked for (ChooseScale: the option, else BRINDLEWICK_SCALE) holds on every
+// monitor; otherwise each monitor's own DPI decides.
+int ScaleOnMonitor(std::optional<int> asked, int dpi);
+
 // The toolkit's own scale variables, QT_SCALE_FACTOR and QT_ENABLE_HIGHDPI_SCALING, as
 // the program sets them before the toolkit starts; none leaves one as the caller has it.
 struct ToolkitScale {

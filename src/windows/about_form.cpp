@@ -26,11 +26,11 @@ constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF);
 }  // namespace
 
 // A fixed dialog border with the close box only, at the screen's top-left corner.
-AboutForm::AboutForm(const Pictures& pictures, HWND owner)
+AboutForm::AboutForm(Scaling scaling, HWND owner)
     : DialogWindow(kAboutCaption, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
-                   WS_EX_DLGMODALFRAME, {0, 0, 275, 224}, owner) {
-    AddPicture(pictures.foto.get(), {9, 9, 252, 84});  // Im_Foto
-    AddRaisedFrame({9, 9, 256, 84});                   // Bevel_Foto
+                   WS_EX_DLGMODALFRAME, {0, 0, 275, 224}, owner, scaling) {
+    AddPicture(&Pictures::foto, {9, 9, 252, 84});  // Im_Foto
+    AddRaisedFrame({9, 9, 256, 84});               // Bevel_Foto
     for (std::size_t i = 0; i < kAboutFacts.size(); ++i) {
         AddLabel(kAboutFacts[i].caption, kAboutLines[i].caption, {L"Arial", 11, false}, kSilver,
                  SS_LEFT);

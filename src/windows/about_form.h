@@ -7,7 +7,7 @@ namespace bw {
 
 class AboutForm final : public DialogWindow {
   public:
-    AboutForm(const Pictures& pictures, HWND owner);
+    AboutForm(Scaling scaling, HWND owner);
 
   private:
     void Command(HWND, WORD) override {}

@@ -1,5 +1,6 @@
 #include "windows/dialog_window.h"
 
+#include "windows/monitor_dpi.h"
 #include "windows/text.h"
 
 namespace bw {
@@ -26,20 +27,24 @@ void registerClass(WNDPROC proc) {
 }  // namespace
 
 DialogWindow::DialogWindow(const char* caption, DWORD style, DWORD exStyle, Rect clientSize,
-                           HWND owner) {
+                           HWND owner, Scaling scaling)
+    : style_(style),
+      exStyle_(exStyle),
+      clientSize_(clientSize),
+      shelf_(scaling.pictures),
+      asked_(scaling.asked),
+      scale_(scaling.scale) {
     registerClass(&DialogWindow::windowProc);
-    RECT outer{0, 0, clientSize.width, clientSize.height};
-    AdjustWindowRectEx(&outer, style, FALSE, exStyle);
-    window_ = CreateWindowExW(exStyle, kDialogClass, Widen(caption).c_str(), style, 0, 0,
-                              outer.right - outer.left, outer.bottom - outer.top, owner, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
+    const SIZE outer = outerSize();
+    window_ = CreateWindowExW(exStyle, kDialogClass, Widen(caption).c_str(), style, 0, 0, outer.cx,
+                              outer.cy, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 DialogWindow::~DialogWindow() {
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
-    for (HFONT f : fonts_) DeleteObject(f);
+    for (const Child& c : children_) DeleteObject(c.shownFont);
 }
 
 void DialogWindow::MoveTo(int left, int top) {
@@ -52,22 +57,64 @@ SIZE DialogWindow::OuterSize() const {
     return {r.right - r.left, r.bottom - r.top};
 }
 
-HFONT DialogWindow::fontOf(const FontSpec& font) {
+SIZE DialogWindow::outerSize() const {
+    return bw::OuterSize({clientSize_.width * scale_, clientSize_.height * scale_}, style_,
+                         exStyle_, window_ ? MonitorDpi(window_) : MonitorDpi(nullptr));
+}
+
+RECT DialogWindow::onWindow(const Rect& r) const {
+    return {r.left * scale_, r.top * scale_, (r.left + r.width) * scale_,
+            (r.top + r.height) * scale_};
+}
+
+// Puts a control at its place and in its font for the window's scale.
+void DialogWindow::placeChild(std::size_t index) {
+    Child& c = children_[index];
+    const RECT r = onWindow(c.place);
+    SetWindowPos(c.control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     // A negative height asks for the character height rather than the cell's.
-    HFONT f = CreateFontW(-font.pixels, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE,
-                          font.underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, font.face);
-    fonts_.push_back(f);
-    return f;
+    HFONT font = CreateFontW(-c.font.pixels * scale_, 0, 0, 0, c.font.bold ? FW_BOLD : FW_NORMAL,
+                             FALSE, c.font.underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, c.font.face);
+    SendMessageW(c.control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (c.shownFont) DeleteObject(c.shownFont);
+    c.shownFont = font;
 }
 
 HWND DialogWindow::AddControl(const wchar_t* windowClass, const wchar_t* text, DWORD style,
                               Rect place, const FontSpec& font) {
-    HWND control = CreateWindowExW(0, windowClass, text, WS_CHILD | WS_VISIBLE | style, place.left,
-                                   place.top, place.width, place.height, window_, nullptr,
-                                   GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fontOf(font)), FALSE);
+    HWND control = CreateWindowExW(0, windowClass, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
+                                   window_, nullptr, GetModuleHandleW(nullptr), nullptr);
+    children_.push_back({control, place, font, nullptr});
+    placeChild(children_.size() - 1);
     return control;
+}
+
+// Draws the window anew at `scale`: its size, its controls and fonts, its pictures. When
+// the pictures cannot be decoded, it stays at the scale it has.
+void DialogWindow::rescale(int scale) {
+    if (scale == scale_) return;
+    try {
+        shelf_.At(scale);
+    } catch (const AssetError&) {
+        return;
+    }
+    scale_ = scale;
+    const SIZE outer = outerSize();
+    SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (std::size_t i = 0; i < children_.size(); ++i) placeChild(i);
+    ScaleChanged(scale_);
+    InvalidateRect(window_, nullptr, TRUE);
+}
+
+// On another monitor, or when its DPI changes: the scale that monitor gives, at the place
+// the system proposes.
+void DialogWindow::moveToMonitor(WPARAM dpi, LPARAM proposed) {
+    rescale(ScaleOnMonitor(asked_, DpiOf(dpi)));
+    const RECT& place = ProposedPlace(proposed);
+    MoveTo(place.left, place.top);
 }
 
 HWND DialogWindow::AddLabel(const char* text, Rect place, const FontSpec& font, COLORREF colour,
@@ -89,7 +136,7 @@ HWND DialogWindow::AddLink(const char* text, Rect place, const FontSpec& font, C
     return link;
 }
 
-void DialogWindow::AddPicture(HBITMAP picture, Rect place) {
+void DialogWindow::AddPicture(Bitmap Pictures::*picture, Rect place) {
     pictures_.push_back({picture, place});
 }
 
@@ -105,14 +152,16 @@ void DialogWindow::paint() {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window_, &ps);
     HDC source = CreateCompatibleDC(dc);
+    const Pictures& pictures = shelf_.At(scale_);
     for (const Picture& p : pictures_) {
-        HGDIOBJ old = SelectObject(source, p.bitmap);
-        BitBlt(dc, p.place.left, p.place.top, p.place.width, p.place.height, source, 0, 0, SRCCOPY);
+        HGDIOBJ old = SelectObject(source, (pictures.*p.bitmap).get());
+        const RECT r = onWindow(p.place);
+        BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, source, 0, 0, SRCCOPY);
         SelectObject(source, old);
     }
     DeleteDC(source);
     for (const Rect& f : frames_) {
-        RECT r{f.left, f.top, f.left + f.width, f.top + f.height};
+        RECT r = onWindow(f);
         DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
     }
     EndPaint(window_, &ps);
@@ -149,6 +198,7 @@ LRESULT DialogWindow::handle(UINT message, WPARAM w, LPARAM l) {
                 Command(control, HIWORD(w));
             return 0;
         }
+        case WM_DPICHANGED: moveToMonitor(w, l); return 0;
         case WM_CLOSE: CloseAsked(); return 0;
         default: break;
     }

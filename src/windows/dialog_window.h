@@ -7,10 +7,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "panel/layout.h"
+#include "windows/pictures.h"
 
 namespace bw {
 
@@ -23,9 +25,18 @@ struct FontSpec {
 
 class DialogWindow {
   public:
+    // How a window is drawn: its pictures, the scale asked for (none: each monitor's own)
+    // and the one it starts at.
+    struct Scaling {
+        PictureShelf& pictures;
+        std::optional<int> asked;
+        int scale;
+    };
+
     // A window of `clientSize` with `style` and `exStyle` (its caption bar and border),
     // owned by `owner`.
-    DialogWindow(const char* caption, DWORD style, DWORD exStyle, Rect clientSize, HWND owner);
+    DialogWindow(const char* caption, DWORD style, DWORD exStyle, Rect clientSize, HWND owner,
+                 Scaling scaling);
     virtual ~DialogWindow();
     DialogWindow(const DialogWindow&) = delete;
     DialogWindow& operator=(const DialogWindow&) = delete;
@@ -43,7 +54,7 @@ class DialogWindow {
                  std::function<void()> clicked);
     HWND AddControl(const wchar_t* windowClass, const wchar_t* text, DWORD style, Rect place,
                     const FontSpec& font);
-    void AddPicture(HBITMAP picture, Rect place);
+    void AddPicture(Bitmap Pictures::*picture, Rect place);
     void AddRaisedFrame(Rect place);
     void SetCursorOf(HWND control, LPCWSTR cursor);
 
@@ -51,19 +62,39 @@ class DialogWindow {
     virtual void Command(HWND control, WORD notification) = 0;
     // The window's close box or Alt+F4.
     virtual void CloseAsked() = 0;
+    // After the window and its controls have been drawn anew at `scale`: for what a window
+    // sizes beyond its places and fonts.
+    virtual void ScaleChanged(int /*scale*/) {}
+
+    int Scale() const { return scale_; }
 
   private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM w, LPARAM l);
     LRESULT handle(UINT message, WPARAM w, LPARAM l);
-    HFONT fontOf(const FontSpec& font);
     void paint();
+    void rescale(int scale);
+    void moveToMonitor(WPARAM dpi, LPARAM proposed);
+    void placeChild(std::size_t index);
+    SIZE outerSize() const;
+    RECT onWindow(const Rect& r) const;
 
     struct Picture {
-        HBITMAP bitmap;
+        Bitmap Pictures::*bitmap;
         Rect place;
     };
+    struct Child {
+        HWND control;
+        Rect place;
+        FontSpec font;
+        HFONT shownFont;
+    };
     HWND window_ = nullptr;
-    std::vector<HFONT> fonts_;
+    DWORD style_, exStyle_;
+    Rect clientSize_;
+    PictureShelf& shelf_;
+    const std::optional<int> asked_;
+    int scale_;
+    std::vector<Child> children_;
     std::vector<Picture> pictures_;
     std::vector<Rect> frames_;
     std::map<HWND, COLORREF> colours_;

@@ -5,6 +5,7 @@
 
 #include "launcher/application.h"
 #include "launcher/pointer.h"
+#include "windows/monitor_dpi.h"
 #include "windows/text.h"
 
 namespace bw {
@@ -24,9 +25,10 @@ std::uint16_t keyCodeOf(WPARAM virtualKey) {
     }
 }
 
-RECT toRECT(const Rect& r) {
-    return {r.left, r.top, r.left + r.width, r.top + r.height};
-}
+// The controls that show a hint while the pointer rests on them.
+constexpr Control kHinted[] = {Control::Puls_Set,   Control::Puls_Time, Control::Puls_GameA,
+                               Control::Puls_GameB, Control::Puls_Fire, Control::Puls_Fire2,
+                               Control::Puls_Left,  Control::Puls_Right};
 
 void registerClass(WNDPROC proc) {
     static const bool registered = [proc] {
@@ -48,20 +50,22 @@ void registerClass(WNDPROC proc) {
 
 }  // namespace
 
-Form1::Form1(Handheld& handheld, WinDriver& driver, Pictures& pictures, Region shape)
-    : handheld_(handheld), driver_(driver), pictures_(pictures) {
+Form1::Form1(Handheld& handheld, WinDriver& driver, PictureShelf& pictures,
+             std::optional<int> asked, int scale)
+    : handheld_(handheld), driver_(driver), pictures_(pictures), asked_(asked), scale_(scale) {
     registerClass(&Form1::windowProc);
     // Out of view until PLAY centres it; its own taskbar button, with the handheld's icon.
+    const RECT size = onWindow(kWindowRect);
     window_ = CreateWindowExW(WS_EX_APPWINDOW, kForm1Class, Widen(kApplicationTitle).c_str(),
-                              WS_POPUP, -600, -400, kWindowRect.width, kWindowRect.height, nullptr,
-                              nullptr, GetModuleHandleW(nullptr), this);
-    SetWindowRgn(window_, shape.release(), TRUE);  // the system owns the region from here
+                              WS_POPUP, -size.right - 60, -size.bottom - 42, size.right,
+                              size.bottom, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    // The system owns the region from here.
+    SetWindowRgn(window_, LoadWindowShape(scale_).release(), TRUE);
     HDC screen = GetDC(nullptr);
     buffer_ = CreateCompatibleDC(screen);
-    bufferBitmap_ = CreateCompatibleBitmap(screen, kWindowRect.width, kWindowRect.height);
-    SelectObject(buffer_, bufferBitmap_);
     source_ = CreateCompatibleDC(screen);
     ReleaseDC(nullptr, screen);
+    makeBuffer();
     addTooltips();
     handheld_.panel.SetObserver(this);
     driver_.Dispatch([this] { handheld_.FormCreate(); });
@@ -83,24 +87,80 @@ void Form1::SetPopupMenu(std::function<void(POINT)> open, std::function<void(WOR
     menuCommand_ = std::move(command);
 }
 
+RECT Form1::onWindow(const Rect& r) const {
+    return {r.left * scale_, r.top * scale_, (r.left + r.width) * scale_,
+            (r.top + r.height) * scale_};
+}
+
+POINT Form1::onPanel(POINT client) const {
+    return {client.x / scale_, client.y / scale_};
+}
+
+// The window's picture at the window's size, white until painted.
+void Form1::makeBuffer() {
+    const RECT size = onWindow(kWindowRect);
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, size.right, size.bottom);
+    ReleaseDC(nullptr, screen);
+    SelectObject(buffer_, bitmap);
+    if (bufferBitmap_) DeleteObject(bufferBitmap_);
+    bufferBitmap_ = bitmap;
+}
+
 void Form1::addTooltips() {
     tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
                                nullptr, GetModuleHandleW(nullptr), nullptr);
-    const Control controls[] = {Control::Puls_Set,   Control::Puls_Time, Control::Puls_GameA,
-                                Control::Puls_GameB, Control::Puls_Fire, Control::Puls_Fire2,
-                                Control::Puls_Left,  Control::Puls_Right};
-    hints_.reserve(std::size(controls));
-    for (Control c : controls) {
+    hints_.reserve(std::size(kHinted));
+    for (Control c : kHinted) {
         hints_.push_back(Widen(HintOf(c)));
         TOOLINFOW tool{};
         tool.cbSize = sizeof(tool);
         tool.hwnd = window_;
         tool.uId = static_cast<UINT_PTR>(c);
-        tool.rect = toRECT(RectOf(c));
+        tool.rect = onWindow(RectOf(c));
         tool.lpszText = hints_.back().data();
         SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
+}
+
+void Form1::placeTooltips() {
+    for (Control c : kHinted) {
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof(tool);
+        tool.hwnd = window_;
+        tool.uId = static_cast<UINT_PTR>(c);
+        tool.rect = onWindow(RectOf(c));
+        SendMessageW(tooltip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
+// Draws the window anew at `scale`, from the pictures drawn for it. When they cannot be
+// decoded, the window stays at the scale it has.
+void Form1::rescale(int scale) {
+    if (scale == scale_) return;
+    try {
+        pictures_.At(scale);
+    } catch (const AssetError&) {
+        return;
+    }
+    scale_ = scale;
+    const RECT size = onWindow(kWindowRect);
+    SetWindowPos(window_, nullptr, 0, 0, size.right, size.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowRgn(window_, LoadWindowShape(scale_).release(), TRUE);
+    makeBuffer();
+    placeTooltips();
+    InvalidateRect(window_, nullptr, FALSE);
+}
+
+// On another monitor, or when its DPI changes: the scale that monitor gives, at the place
+// the system proposes.
+void Form1::moveToMonitor(WPARAM dpi, LPARAM proposed) {
+    rescale(ScaleOnMonitor(asked_, DpiOf(dpi)));
+    const RECT& place = ProposedPlace(proposed);
+    SetWindowPos(window_, nullptr, place.left, place.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The drag controls answer the hit test as a caption, so their moves arrive as the
@@ -113,7 +173,8 @@ void Form1::relayToTooltip(UINT message, POINT client) {
 }
 
 Control Form1::controlAt(POINT client) const {
-    return ControlAt(handheld_.panel, client.x, client.y);
+    const POINT p = onPanel(client);
+    return ControlAt(handheld_.panel, p.x, p.y);
 }
 
 POINT Form1::clientOf(LPARAM screen) const {
@@ -131,7 +192,7 @@ void Form1::ButtonChanged(Button b) {
 }
 
 void Form1::invalidate(const Rect& r) {
-    const RECT rect = toRECT(r);
+    const RECT rect = onWindow(r);
     InvalidateRect(window_, &rect, FALSE);
 }
 
@@ -139,28 +200,33 @@ void Form1::paint() {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window_, &ps);
     const RECT& c = ps.rcPaint;
-    const Rect clip{c.left, c.top, c.right - c.left, c.bottom - c.top};
+    const Pictures& pictures = pictures_.At(scale_);
+    // The panel's pixels that the window's changed ones show, whole.
+    const int left = c.left / scale_, top = c.top / scale_;
+    const Rect clip{left, top, (c.right + scale_ - 1) / scale_ - left,
+                    (c.bottom + scale_ - 1) / scale_ - top};
     for (const Drawn& d : PicturesIn(handheld_.panel, clip)) {
+        const RECT at = onWindow(d.at);
         switch (d.kind) {
             case Drawn::Kind::Body:
-                SelectObject(source_, pictures_.base.get());
-                BitBlt(buffer_, clip.left, clip.top, clip.width, clip.height, source_, clip.left,
-                       clip.top, SRCCOPY);
+                SelectObject(source_, pictures.base.get());
+                BitBlt(buffer_, c.left, c.top, c.right - c.left, c.bottom - c.top, source_, c.left,
+                       c.top, SRCCOPY);
                 break;
             case Drawn::Kind::Button:
-                SelectObject(source_, pictures_.buttons[d.index].get());
-                BitBlt(buffer_, d.at.left, d.at.top, d.at.width, d.at.height, source_, 0, 0,
-                       SRCCOPY);
+                SelectObject(source_, pictures.buttons[d.index].get());
+                BitBlt(buffer_, at.left, at.top, at.right - at.left, at.bottom - at.top, source_, 0,
+                       0, SRCCOPY);
                 break;
             case Drawn::Kind::Segment:
                 // AND: the black shows, the white leaves what lies beneath.
-                SelectObject(source_, pictures_.segments[d.picture].get());
-                BitBlt(buffer_, d.at.left, d.at.top, d.at.width, d.at.height, source_, 0, 0,
-                       SRCAND);
+                SelectObject(source_, pictures.segments[d.picture].get());
+                BitBlt(buffer_, at.left, at.top, at.right - at.left, at.bottom - at.top, source_, 0,
+                       0, SRCAND);
                 break;
         }
     }
-    BitBlt(dc, clip.left, clip.top, clip.width, clip.height, buffer_, clip.left, clip.top, SRCCOPY);
+    BitBlt(dc, c.left, c.top, c.right - c.left, c.bottom - c.top, buffer_, c.left, c.top, SRCCOPY);
     EndPaint(window_, &ps);
 }
 
@@ -185,14 +251,16 @@ void Form1::FormClose() {
 // pointer's displacement.
 void Form1::dragPress(MouseButton button, POINT client) {
     const Control c = controlAt(client);
-    driver_.Dispatch([&] { PressControl(handheld_, c, button, client.x, client.y); });
+    const POINT p = onPanel(client);
+    driver_.Dispatch([&] { PressControl(handheld_, c, button, p.x, p.y); });
 }
 
 void Form1::press(MouseButton button, POINT client) {
     if (!pressed_) pressed_ = controlAt(client);
     SetCapture(window_);
     const Control c = *pressed_;
-    driver_.Dispatch([&] { PressControl(handheld_, c, button, client.x, client.y); });
+    const POINT p = onPanel(client);
+    driver_.Dispatch([&] { PressControl(handheld_, c, button, p.x, p.y); });
 }
 
 void Form1::release(MouseButton button, WPARAM held) {
@@ -321,6 +389,7 @@ LRESULT Form1::handle(UINT message, WPARAM w, LPARAM l) {
         case WM_COMMAND:
             if (menuCommand_ && HIWORD(w) == 1) menuCommand_(LOWORD(w));  // an accelerator
             return 0;
+        case WM_DPICHANGED: moveToMonitor(w, l); return 0;
         case WM_DEVICECHANGE:
             if (deviceChanged_) deviceChanged_(w);
             return TRUE;

@@ -2,7 +2,9 @@
 // The main window: the handheld's body, its button pictures and the LCD segments, in a
 // borderless window clipped to the body's outline. It owns no game state: it forwards
 // presses, releases and keys to the core and repaints only what the core reports changed.
-// The system drags it: the drag controls answer the hit test as a caption does.
+// The system drags it: the drag controls answer the hit test as a caption does. It is drawn
+// at a whole-number scale, from the pictures drawn for it: the panel's places are the
+// handheld's own pixels, the window's are `scale` times as many.
 #include <windows.h>
 
 #include <functional>
@@ -19,7 +21,9 @@ namespace bw {
 
 class Form1 final : private PanelObserver {
   public:
-    Form1(Handheld& handheld, WinDriver& driver, Pictures& pictures, Region shape);
+    // `asked` is the scale asked for (none: each monitor's own); `scale` the one to start at.
+    Form1(Handheld& handheld, WinDriver& driver, PictureShelf& pictures, std::optional<int> asked,
+          int scale);
     ~Form1() override;
     Form1(const Form1&) = delete;
     Form1& operator=(const Form1&) = delete;
@@ -46,7 +50,12 @@ class Form1 final : private PanelObserver {
     void ButtonChanged(Button b) override;
     void invalidate(const Rect& r);
     void paint();
-
+    void rescale(int scale);
+    void moveToMonitor(WPARAM dpi, LPARAM proposed);
+    void makeBuffer();
+    void placeTooltips();
+    RECT onWindow(const Rect& r) const;
+    POINT onPanel(POINT client) const;
     void FormActivate();
     void FormClose();
     void dragPress(MouseButton button, POINT client);
@@ -62,7 +71,9 @@ class Form1 final : private PanelObserver {
 
     Handheld& handheld_;
     WinDriver& driver_;
-    Pictures& pictures_;
+    PictureShelf& pictures_;
+    const std::optional<int> asked_;
+    int scale_;
     HWND window_ = nullptr;
     HWND tooltip_ = nullptr;
     std::vector<std::wstring> hints_;

@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "startup/data_folder.h"
 #include "windows/about_form.h"
 #include "windows/form1.h"
+#include "windows/monitor_dpi.h"
 #include "windows/pictures.h"
 #include "windows/registry_store.h"
 #include "windows/splash_form.h"
@@ -37,7 +39,7 @@ namespace {
 // The program's parts, in the order the start-up creates them. Store errors are shown from
 // the first read on, so the boundary's box comes before the windows.
 struct Program {
-    explicit Program(Pictures& pictures)
+    Program(PictureShelf& pictures, std::optional<int> asked, int scale)
         : random(wallClock.Now().MillisOfDay()),
           handheld({driver.scheduler(), random, wallClock, sound, store}) {
         driver.SetErrorShower([this](const char* message) {
@@ -46,9 +48,10 @@ struct Program {
                         Widen(kApplicationTitle).c_str(), MB_OK | MB_ICONERROR);
         });
         if (SelfCheckWanted()) driver.SetSelfCheck([this] { CheckInvariants(handheld); });
-        form1 = std::make_unique<Form1>(handheld, driver, pictures, LoadWindowShape());
-        about = std::make_unique<AboutForm>(pictures, form1->Handle());
-        splash = std::make_unique<SplashForm>(handheld, driver, *form1, *about, pictures);
+        form1 = std::make_unique<Form1>(handheld, driver, pictures, asked, scale);
+        const DialogWindow::Scaling scaling{pictures, asked, scale};
+        about = std::make_unique<AboutForm>(scaling, form1->Handle());
+        splash = std::make_unique<SplashForm>(handheld, driver, *form1, *about, scaling);
         form1->SetPopupMenu([this](POINT at) { splash->OpenMenu(at); },
                             [this](WORD id) { splash->RunMenuCommand(id); });
         form1->SetLauncher([this] {
@@ -125,24 +128,38 @@ std::optional<int> answerCommandLine(const std::variant<CommandLine, std::string
     return std::nullopt;
 }
 
+// The scale asked for: --scale, else BRINDLEWICK_SCALE; a bad variable is reported and
+// counts as unset.
+std::optional<int> askedScale(const CommandLine& options) {
+    const ScaleChoice choice = ChooseScale(options, std::getenv("BRINDLEWICK_SCALE"));
+    if (!choice.warning.empty()) {
+        attachConsole();
+        std::fprintf(stderr, "%s\n", choice.warning.c_str());
+    }
+    return choice.scale;
+}
+
 int run() {
     std::error_code noFolder;
     const auto parsed = ParseCommandLine(arguments(), std::filesystem::current_path(noFolder));
     if (const std::optional<int> status = answerCommandLine(parsed)) return *status;
+    const std::optional<int> asked = askedScale(std::get<CommandLine>(parsed));
     EnterDataFolder();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
                                         ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    Pictures pictures;
+    // Every window starts on the primary monitor, at its scale.
+    const int scale = ScaleOnMonitor(asked, MonitorDpi(nullptr));
+    PictureShelf pictures;
     try {
-        pictures = LoadPictures();
+        pictures.At(scale);
     } catch (const AssetError& e) {
         MessageBoxW(nullptr, Widen(e.what()).c_str(), Widen(kApplicationTitle).c_str(),
                     MB_OK | MB_ICONERROR);
         return 1;
     }
-    auto program = std::make_unique<Program>(pictures);
+    auto program = std::make_unique<Program>(pictures, asked, scale);
     // Shown out of view, and so activated: its first activation brings up the launcher.
     HWND form1 = program->form1->Handle();
     ShowWindow(form1, SW_SHOW);

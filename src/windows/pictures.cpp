@@ -82,19 +82,32 @@ Bitmap decode(IWICImagingFactory* wic, const std::string& file, const Rect& size
 }
 
 // A 1-bit segment picture as drawing it with a black pen in transparent mode gives: black
-// where its colour is dark, white (left alone by AND) elsewhere.
-Bitmap decodeSegment(IWICImagingFactory* wic, const std::string& file, const Rect& size) {
-    Bitmap bitmap = decode(wic, file, size);
+// where its colour is dark, white (left alone by AND) elsewhere; each pixel a block of
+// scale x scale.
+Bitmap decodeSegment(IWICImagingFactory* wic, const std::string& file, const Rect& size,
+                     int scale) {
+    const Bitmap stored = decode(wic, file, size);
     DIBSECTION dib{};
-    GetObjectW(bitmap.get(), sizeof(dib), &dib);
-    auto* pixel = static_cast<std::uint32_t*>(dib.dsBm.bmBits);
-    for (int i = 0; i < size.width * size.height; ++i) {
-        const std::uint32_t b = pixel[i] & 0xFF, g = (pixel[i] >> 8) & 0xFF,
-                            r = pixel[i] >> 16 & 0xFF;
-        const bool dark = (r * 11 + g * 16 + b * 5) / 32 < 128;
-        pixel[i] = dark ? 0x000000 : 0xFFFFFF;
-    }
+    GetObjectW(stored.get(), sizeof(dib), &dib);
+    const auto* from = static_cast<const std::uint32_t*>(dib.dsBm.bmBits);
+    void* bits = nullptr;
+    Bitmap bitmap = makeBitmap(size.width * scale, size.height * scale, &bits);
+    if (!bitmap) fail(file, "no memory for the picture");
+    auto* to = static_cast<std::uint32_t*>(bits);
+    const int width = size.width * scale;
+    for (int y = 0; y < size.height * scale; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = from[(y / scale) * size.width + x / scale];
+            const std::uint32_t b = p & 0xFF, g = (p >> 8) & 0xFF, r = p >> 16 & 0xFF;
+            const bool dark = (r * 11 + g * 16 + b * 5) / 32 < 128;
+            to[y * width + x] = dark ? 0x000000 : 0xFFFFFF;
+        }
     return bitmap;
+}
+
+// The place of a picture drawn for `scale`.
+Rect scaled(const Rect& r, int scale) {
+    return {r.left * scale, r.top * scale, r.width * scale, r.height * scale};
 }
 
 std::string fileOf(std::string_view name, const char* suffix) {
@@ -103,34 +116,54 @@ std::string fileOf(std::string_view name, const char* suffix) {
 
 }  // namespace
 
-Pictures LoadPictures() {
+Pictures LoadPictures(int scale) {
     Com<IWICImagingFactory> wic;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_PPV_ARGS(wic.out()))))
         throw AssetError("the Windows Imaging Component is not available");
+    const auto jpeg = [&](std::string_view name, const Rect& place) {
+        return decode(wic.get(), fileOf(ScaledName(name, scale), "jpg"), scaled(place, scale));
+    };
     Pictures p;
-    p.base = decode(wic.get(), "Im_Base.jpg", kWindowRect);
+    p.base = jpeg("Im_Base", kWindowRect);
     for (std::size_t i = 0; i < kButtonCount; ++i)
-        p.buttons[i] = decode(wic.get(), fileOf(kButtons[i].name, "jpg"), kButtons[i].rect);
+        p.buttons[i] = jpeg(kButtons[i].name, kButtons[i].rect);
     for (std::size_t i = 0; i < kSegmentCount; ++i)
         if (kSegments[i].ownPicture)
-            p.segments[i] =
-                decodeSegment(wic.get(), fileOf(kSegments[i].name, "bmp"), kSegments[i].rect);
-    p.piccina = decode(wic.get(), "Im_Piccina.jpg", {0, 0, 200, 133});
-    p.foto = decode(wic.get(), "Im_Foto.jpg", {0, 0, 252, 84});
+            p.segments[i] = decodeSegment(wic.get(), fileOf(kSegments[i].name, "bmp"),
+                                          kSegments[i].rect, scale);
+    p.piccina = jpeg("Im_Piccina", {0, 0, 200, 133});
+    p.foto = jpeg("Im_Foto", {0, 0, 252, 84});
     return p;
 }
 
-Region LoadWindowShape() {
+const Pictures& PictureShelf::At(int scale) {
+    std::optional<Pictures>& set = sets_.at(scale - 1);
+    if (!set) set = LoadPictures(scale);
+    return *set;
+}
+
+Region LoadWindowShape(int scale) {
     const std::span<const std::uint8_t> stored = ResourceBytes("Mask2.bin");
+    std::vector<RegionRect> rects;
     try {
-        ParseMask2(stored);
+        rects = ScaledRegion(ParseMask2(stored), scale);
     } catch (const std::runtime_error& e) {
         fail("Mask2.bin", e.what());
     }
-    // After the 4-byte length the data already is Windows region data.
-    const auto* data = reinterpret_cast<const RGNDATA*>(stored.data() + 4);
-    return Region(ExtCreateRegion(nullptr, kMask2Length, data));
+    // Windows region data: the header, then the rectangles.
+    std::vector<std::uint8_t> data(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+    auto* region = reinterpret_cast<RGNDATA*>(data.data());
+    region->rdh = {sizeof(RGNDATAHEADER),
+                   RDH_RECTANGLES,
+                   DWORD(rects.size()),
+                   DWORD(rects.size() * sizeof(RECT)),
+                   {kRegionBound.left * scale, kRegionBound.top * scale, kRegionBound.right * scale,
+                    kRegionBound.bottom * scale}};
+    auto* out = reinterpret_cast<RECT*>(region->Buffer);
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        out[i] = {rects[i].left, rects[i].top, rects[i].right, rects[i].bottom};
+    return Region(ExtCreateRegion(nullptr, DWORD(data.size()), region));
 }
 
 }  // namespace bw

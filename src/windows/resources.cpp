@@ -9,7 +9,7 @@ namespace bw {
 std::wstring ResourceName(const std::string& fileName) {
     std::wstring name;
     for (char c : fileName)
-        name += c == '.' ? L'_' : static_cast<wchar_t>(std::toupper(static_cast<unsigned char>(c)));
+        name += c == '.' || c == '@' ? L'_' : static_cast<wchar_t>(std::toupper(static_cast<unsigned char>(c)));
     return name;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The pictures and the window shape are RCDATA resources of the exe, each named by its file
-// name in capitals with the dot as an underscore ("Im_Base.jpg" is IM_BASE_JPG).
+// name in capitals with the dot and the scale's @ as underscores ("Im_Base.jpg" is
+// IM_BASE_JPG, "Im_Base@2x.jpg" IM_BASE_2X_JPG). Windows maps a resource's pages only when
+// it is read, so the pictures of a scale never drawn at cost no memory.
 #include <cstdint>
 #include <span>
 #include <stdexcept>

@@ -25,14 +25,14 @@ void shellOpen(HWND owner, const std::wstring& target) {
 
 // A single fixed border without any border icons: PLAY is the only way on.
 SplashForm::SplashForm(Handheld& handheld, WinDriver& driver, Form1& form1, AboutForm& about,
-                       const Pictures& pictures)
+                       Scaling scaling)
     : DialogWindow(kLauncherCaption, WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN, 0, {0, 0, 255, 348},
-                   form1.Handle()),
+                   form1.Handle(), scaling),
       driver_(driver),
       form1_(form1),
       about_(about),
       logic_(handheld, driver, *this) {
-    AddPicture(pictures.piccina.get(), {27, 56, 200, 133});  // Im_Piccina
+    AddPicture(&Pictures::piccina, {27, 56, 200, 133});  // Im_Piccina
     AddLabel(kLauncherTitle, {-16, 16, 288, 15}, {L"Arial", 12, true}, kWhite, SS_CENTER);
     AddLabel(kVersionLabel, {26, 32, 204, 15}, {L"Arial", 12, true}, kWhite, SS_CENTER);
     AddLabel(kReleasedLine, {8, 200, 241, 13}, {L"Arial", 11}, kWhite, SS_CENTER);
@@ -46,7 +46,7 @@ SplashForm::SplashForm(Handheld& handheld, WinDriver& driver, Form1& form1, Abou
                           {L"Arial", 11});
     for (const char* entry : kSoundEntries)
         SendMessageW(CB_Sound, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(entry).c_str()));
-    SendMessageW(CB_Sound, CB_SETITEMHEIGHT, 0, 13);
+    ScaleChanged(Scale());
     Puls_Play = AddControl(L"BUTTON", Widen(kPlayCaption).c_str(), BS_PUSHBUTTON, {95, 313, 65, 25},
                            {L"MS Sans Serif", 11, true});
     SetCursorOf(Puls_Play, IDC_HAND);
@@ -63,6 +63,11 @@ void SplashForm::Command(HWND control, WORD notification) {
     } else if (control == Puls_Play && notification == BN_CLICKED) {
         driver_.Dispatch([this] { logic_.Puls_PlayClick(); });
     }
+}
+
+// The list's rows, which its font does not size.
+void SplashForm::ScaleChanged(int scale) {
+    SendMessageW(CB_Sound, CB_SETITEMHEIGHT, 0, 13 * scale);
 }
 
 void SplashForm::CloseAsked() {

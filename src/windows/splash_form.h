@@ -14,7 +14,7 @@ namespace bw {
 class SplashForm final : public DialogWindow, private ShellFrontEnd {
   public:
     SplashForm(Handheld& handheld, WinDriver& driver, Form1& form1, AboutForm& about,
-               const Pictures& pictures);
+               Scaling scaling);
 
     Launcher& logic() { return logic_; }
     const PopupMenu& PM_Menu() const { return menu_; }
@@ -30,6 +30,7 @@ class SplashForm final : public DialogWindow, private ShellFrontEnd {
   private:
     void Command(HWND control, WORD notification) override;
     void CloseAsked() override;
+    void ScaleChanged(int scale) override;
 
     void SelectSoundEntry(int index) override;
     void SetPlayEnabled(bool enabled) override;

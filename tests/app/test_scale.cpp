@@ -5,8 +5,9 @@
 #include <QDir>
 #include <filesystem>
 
-#include "startup/command_line.h"
 #include "app/pictures.h"
+#include "app/region_data.h"
+#include "startup/command_line.h"
 #include "startup/scale.h"
 #include "support/temp_dir.h"
 
@@ -101,6 +102,47 @@ TEST(CommandLine, TheOptionWinsOverTheVariableAndABadVariableIsWarnedAboutAndIgn
             EXPECT_NE(choice.warning.find("using the screen's scale"), std::string::npos);
         }
     }
+}
+
+// On Windows each monitor has its own DPI; the option, else the variable, holds on all.
+TEST(Scale, AMonitorsDpiGivesTheScaleUnlessOneIsAsked) {
+    struct Case {
+        std::optional<int> option;
+        const char* variable;
+        int dpi;
+        int scale;
+    };
+    for (const Case& c : {Case{{}, nullptr, 96, 1},
+                          {{}, nullptr, 120, 1},
+                          {{}, nullptr, 143, 1},
+                          {{}, nullptr, 144, 2},
+                          {{}, nullptr, 192, 2},
+                          {{}, nullptr, 240, 3},
+                          {{}, nullptr, 288, 3},
+                          {{}, nullptr, 384, 4},
+                          {{}, nullptr, 480, 4},
+                          {{}, nullptr, 72, 1},
+                          {{}, nullptr, 0, 1},
+                          {{}, "3", 96, 3},
+                          {{}, "1", 192, 1},
+                          {{}, "abc", 192, 2},
+                          {{}, "", 144, 2},
+                          {2, "3", 288, 2},
+                          {3, nullptr, 96, 3},
+                          {1, "4", 192, 1}}) {
+        SCOPED_TRACE(std::to_string(c.dpi) + " dpi, variable " +
+                     (c.variable ? c.variable : "unset"));
+        CommandLine options;
+        options.scale = c.option;
+        EXPECT_EQ(ScaleOnMonitor(ChooseScale(options, c.variable).scale, c.dpi), c.scale);
+    }
+}
+
+TEST(Scale, TheWindowShapeIsScaledRectangleByRectangle) {
+    const std::vector<RegionRect> shape{{1, 0, 541, 1}, {3, 80, 5, 90}, {0, 0, 0, 0}};
+    EXPECT_EQ(ScaledRegion(shape, 1), shape);
+    EXPECT_EQ(ScaledRegion(shape, 3),
+              (std::vector<RegionRect>{{3, 0, 1623, 3}, {9, 240, 15, 270}, {0, 0, 0, 0}}));
 }
 
 TEST(ScaledPictures, EachScaleReadsItsOwnPicturesAtThatPixelRatio) {

@@ -47,6 +47,13 @@ wine reg add "$settings_key" /v HiScoreB /t REG_SZ /d 4560 /f >/dev/null 2>&1
 installed_as_released() {
     diff <( (listing "$release"; cd "$installed" && sha256sum ./uninstall.exe) | sort -k 2) <(listing "$installed")
 }
+# The documents as the source's, with Windows' line ends.
+documents_in_crlf() {
+    local doc
+    for doc in readme.txt whatsnew.txt; do
+        cmp -s <(sed 's/$/\r/' "$here/../../data/$doc") "$installed/$doc" || return 1
+    done
+}
 hex() { od -An -tx1 -v | tr -d ' \n'; }
 # Two bytes, least significant first.
 le16() { printf '%02x%02x' $(($1 % 256)) $(($1 / 256)); }
@@ -66,18 +73,25 @@ listed_as_installed() {
         [ "$(reg_value "$uninstall_key" UninstallString)" = "\"$wine_dir\\uninstall.exe\"" ] &&
         [ "$(reg_value "$uninstall_key" InstallLocation)" = "$wine_dir" ]
 }
-# The Start menu's way: the shortcut opened by the shell, waited for. The program comes up on
-# its launcher, whose close by the window system (Alt+F4) ends it.
+# The Start menu's way: the shortcut opened by the shell, waited for. The program shows its
+# own launcher (judged by that window, as Wine's start exits 0 also when nothing ran), whose
+# close by the window system (Alt+F4) ends it.
 launcher_up() { xdotool search --onlyvisible --name '^About Brindlewick\.\.\.$' >/dev/null 2>&1; }
 starts_from_shortcut() {
-    local started status=0
+    local started status=0 seen=1
     wine start /wait "$(winepath -w "$shortcut")" &
     started=$!
     local until=$((SECONDS + 30))
     until launcher_up || [ "$SECONDS" -ge "$until" ]; do sleep 0.2; done
-    launcher_up && xdotool key alt+F4
+    if launcher_up; then
+        seen=0
+        xdotool key alt+F4
+    else
+        echo "the launcher did not come up" >&2
+        kill "$started" 2>/dev/null || true
+    fi
     wait "$started" || status=$?
-    [ "$status" = 0 ]
+    [ "$seen" = 0 ] && [ "$status" = 0 ] && ! launcher_up
 }
 scores_kept() {
     [ "$(reg_value "$settings_key" HiScoreA)" = 1230 ] && [ "$(reg_value "$settings_key" HiScoreB)" = 4560 ]
@@ -87,9 +101,10 @@ status=0
 wine "$setup" /S || status=$?
 check "the silent install ends with status 0 (it was $status)" [ "$status" = 0 ]
 check "the installed files are the release's, and the uninstaller" installed_as_released
+check "readme.txt and whatsnew.txt are installed with Windows' line ends" documents_in_crlf
 check "the Start-menu shortcut starts the installed exe in its folder" shortcut_starts_installed_exe
 check "the uninstaller is listed among the installed programs" listed_as_installed
-check "the program starts from the shortcut and ends with status 0" starts_from_shortcut
+check "the program starts from the shortcut, shows its launcher, and ends with status 0" starts_from_shortcut
 
 uninstall
 check "the uninstall removes the installed folder" [ ! -e "$installed" ]

@@ -5,6 +5,7 @@
 #include <objbase.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "app/region_data.h"
@@ -103,8 +104,61 @@ TEST(WindowShape, LeavesTheCornersAndSlotsOut) {
         EXPECT_EQ(PtInRegion(shape.get(), p.x, p.y) != 0, p.inside) << p.x << ", " << p.y;
 }
 
+// Each scale's pictures from their own files at that size; a segment's pixels as blocks of
+// scale x scale, so that the LCD stays crisp.
+TEST(ScaledPictures, AreDrawnForTheirScaleAndSegmentsStayBlocks) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    PictureShelf shelf;
+    const Pictures& one = shelf.At(1);
+    for (int scale : {2, 3, 4}) {
+        SCOPED_TRACE(scale);
+        const Pictures& p = shelf.At(scale);
+        EXPECT_EQ(sizeOf(p.base.get()).cx, kWindowRect.width * scale);
+        EXPECT_EQ(sizeOf(p.base.get()).cy, kWindowRect.height * scale);
+        EXPECT_EQ(sizeOf(p.buttons[0].get()).cx, kButtons[0].rect.width * scale);
+        EXPECT_EQ(sizeOf(p.piccina.get()).cy, 133 * scale);
+        EXPECT_EQ(sizeOf(p.foto.get()).cx, 252 * scale);
+        for (std::size_t i = 0; i < kSegmentCount; ++i) {
+            if (!kSegments[i].ownPicture) continue;
+            const int w = kSegments[i].rect.width, h = kSegments[i].rect.height;
+            ASSERT_EQ(sizeOf(p.segments[i].get()).cx, w * scale) << kSegments[i].name;
+            const std::vector<std::uint32_t> small = pixelsOf(one.segments[i].get());
+            const std::vector<std::uint32_t> large = pixelsOf(p.segments[i].get());
+            std::size_t off = 0;
+            for (int y = 0; y < h * scale; ++y)
+                for (int x = 0; x < w * scale; ++x)
+                    off += large[y * w * scale + x] != small[(y / scale) * w + x / scale];
+            EXPECT_EQ(off, 0u) << kSegments[i].name;
+        }
+    }
+    EXPECT_EQ(&shelf.At(2), &shelf.At(2)) << "each scale is decoded once";
+    CoUninitialize();
+}
+
+TEST(WindowShape, IsScaledWithThePictures) {
+    const struct {
+        int x, y;
+        bool inside;
+    } points[] = {{2, 2, false}, {537, 356, false}, {3, 82, false},   {536, 82, false},
+                  {3, 60, true}, {270, 0, true},    {100, 300, true}, {539, 200, true}};
+    for (int scale : {2, 3}) {
+        const Region shape = LoadWindowShape(scale);
+        for (const auto& p : points)
+            for (const auto& [dx, dy] : {std::pair{0, 0}, {scale - 1, scale - 1}})
+                EXPECT_EQ(PtInRegion(shape.get(), p.x * scale + dx, p.y * scale + dy) != 0,
+                          p.inside)
+                    << scale << " x at " << p.x << ", " << p.y;
+        RECT bound{};
+        GetRgnBox(shape.get(), &bound);
+        EXPECT_EQ(bound.right, 541 * scale);
+        EXPECT_EQ(bound.bottom, 358 * scale);
+    }
+}
+
 TEST(Resources, AreNamedByTheirFileNames) {
     EXPECT_EQ(ResourceName("Im_Base.jpg"), L"IM_BASE_JPG");
+    EXPECT_EQ(ResourceName("Im_Base@2x.jpg"), L"IM_BASE_2X_JPG");
+    EXPECT_FALSE(ResourceBytes("Puls_Fire@4x.jpg").empty());
     EXPECT_EQ(ResourceBytes("Mask2.bin").size(), 4u + kMask2Length);
     EXPECT_THROW(ResourceBytes("Im_Missing.bmp"), AssetError);
 }

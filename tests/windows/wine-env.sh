@@ -22,7 +22,7 @@ xvfb=""
 wine_env_stop() { if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true; fi; }
 if [ -z "${BW_WINE_KEEP_DISPLAY:-}" ]; then
     fifo=$(mktemp -u); mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${BW_WINE_SCREEN:-1024x768x24}" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     xvfb=$!
     read -r -t 20 display <"$fifo" || { echo "wine: Xvfb did not start" >&2; rm -f "$fifo"; wine_env_stop; exit 1; }
     rm -f "$fifo"

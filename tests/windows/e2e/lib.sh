@@ -119,11 +119,14 @@ geometry() {  # geometry WINDOW: "LEFT TOP WIDTH HEIGHT"
         awk '/Position/ { l = $2; t = $3 } /Geometry/ { print l, t, $2, $3 }'
 }
 launcher() { windows_named 'About Brindlewick\.\.\.' | head -1; }
+# The scale the program is expected to draw at: the tests of another scale set it.
+scale=1
 # The handheld: the window of the application's title that is the handheld's size.
 handheld() {
     local w
     for w in $(xdotool search --name '^Brindlewick \(Orvane\) Simulator$' 2>/dev/null); do
-        [ "$(geometry "$w" | cut -d' ' -f3-)" = "540 358" ] && { echo "$w"; return; }
+        [ "$(geometry "$w" | cut -d' ' -f3-)" = "$((540 * scale)) $((358 * scale))" ] &&
+            { echo "$w"; return; }
     done
 }
 # A box: a visible window of that caption that is not the handheld.
@@ -148,7 +151,10 @@ click_in() {
     read -r ox oy < <(client_origin "$1" "$2" "$3")
     click_at $((ox + $4)) $((oy + $5)) "${6:-1}"
 }
-launcher_click() { click_in "$(launcher)" 255 348 "$@"; }
+# launcher_click X Y [BUTTON]: at the launcher's place (X, Y) at scale 1.
+launcher_click() {
+    click_in "$(launcher)" $((255 * scale)) $((348 * scale)) $(($1 * scale)) $(($2 * scale)) "${@:3}"
+}
 # choose_sound INDEX: opens the list and takes its entry INDEX by the keyboard.
 choose_sound() {
     launcher_click 180 287
@@ -250,13 +256,16 @@ backdrop_clicks() { grep -c '^ButtonPress' "$work/backdrop.log" || true; }
 # layout table, independently of the program: the body, the button pictures, then every
 # segment in the table's order (the glyph sources hidden, 8 in every readout cell, the
 # second and third miss marks borrowing the first's picture), each drawn black on white by
-# multiplying.
+# multiplying. At a scale above 1 from the pictures drawn for it, the segments enlarged
+# pixel by pixel.
 compose_lit() {  # compose_lit: the file
-    local out="$work/expected-lit.png"
-    local args=("$pictures/Im_Base.jpg")
+    local out="$work/expected-lit-$scale.png"
+    local at=""
+    [ "$scale" = 1 ] || at="@${scale}x"
+    local args=("$pictures/Im_Base$at.jpg")
     local name l t w h group own picture
     while read -r name l t w h; do
-        args+=("$pictures/$name.jpg" -geometry "+$l+$t" -composite)
+        args+=("$pictures/$name$at.jpg" -geometry "+$((l * scale))+$((t * scale))" -composite)
     done < <(grep -o 'X(Puls_[A-Za-z0-9]*, [0-9]*, [0-9]*, [0-9]*, [0-9]*)' \
         "$source_dir/src/panel/layout.h" | tr -d 'X(),')
     args+=(-compose Multiply)
@@ -267,7 +276,8 @@ compose_lit() {  # compose_lit: the file
             MissMark) picture=Im_Miss1 ;;
             *) picture=$name ;;
         esac
-        args+=("(" "$pictures/$picture.bmp" -threshold 50% ")" -geometry "+$l+$t" -composite)
+        args+=("(" "$pictures/$picture.bmp" -threshold 50% -sample "$((scale * 100))%" ")"
+            -geometry "+$((l * scale))+$((t * scale))" -composite)
     done < <(grep -o 'X(Im_[A-Za-z0-9]*, [0-9]*, [0-9]*, [0-9]*, [0-9]*, [A-Za-z]*, [a-z]*)' \
         "$source_dir/src/panel/layout.h" | tr -d 'X(),')
     convert "${args[@]}" "$out"
