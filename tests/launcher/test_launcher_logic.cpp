@@ -337,7 +337,7 @@ TEST(LauncherPlay, HappensOnceWhateverIsClickedMeanwhile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Rig rig({.soundFolder = c.soundFolder});
+        Rig rig({.values = {}, .soundFolder = c.soundFolder});
         rig.launcher->CB_SoundChange(0);
         rig.take();
         rig.play();
