@@ -1,92 +1,218 @@
 #!/usr/bin/env bash
-# The Windows program's figures under Debian's Wine, beside a bare Win32 window that does
-# nothing (bench/bare_window.cpp), in one run on one private Xvfb and prefix (the e2e
-# tests' set-up): start to the first window in view, PLAY to the handheld in view, working
-# set after PLAY, CPU while idle in Time1 and in Game B with a key every 150 ms (program
-# plus its wineserver), exe size. Figures, not assertions:
-#   BW_BUILD_DIR=build-windows bench/windows.sh
+# The Windows program's figures under Debian's Wine, each beside a bare Win32 window that
+# does nothing (bench/bare_window.exe) and the ratio, in one run on one private Xvfb and
+# prefix (the e2e tests' set-up). Wine is warmed by one start of each before anything is
+# timed; then, in ROUNDS rounds that alternate which of the two goes first:
+#   start to the launcher's first paint / the bare window's (the screen's pixels show the
+#     launcher's picture / the window's white fill), median;
+#   PLAY to the handheld's first paint (its body picture at its centred place) / a click in
+#     the bare window to the first paint of the grey window it opens there, median;
+#   working set (VmRSS of the Windows program's own process) after PLAY / after the click;
+#   CPU, the program's process plus the prefix's wineserver, over all rounds: idle in Time1
+#     / the bare window idle, then in Game B with a key every 150 ms / the same keys;
+#   the exe's size.
+# Figures, not assertions:
+#   BW_BUILD_DIR=build-windows [BW_BENCH_SECONDS=10] [BW_BENCH_ROUNDS=3] bench/windows.sh
 export BW_BUILD_DIR=${BW_BUILD_DIR:-build-windows}
 BW_BUILD_DIR=$(cd "$BW_BUILD_DIR" && pwd)
 
 source "$(dirname "$0")/../tests/windows/e2e/lib.sh"
 set +e  # figures, not checks: a failed step shows as an empty figure
 e2e_begin bench
+export WINEDEBUG=-all  # the e2e tests' traces of every drawn string would cost CPU
 reg_set SoundMode REG_SZ 2
 reg_set FirstRun REG_SZ 1
 bare="$build/bench/bare_window.exe"
 seconds=${BW_BENCH_SECONDS:-10}
+rounds=${BW_BENCH_ROUNDS:-3}
+screen="$work/screen.xwd"
+own_pid=""  # the Windows program's own Linux process; exe_pid is its wine launcher
 
 now() { date +%s%N; }
 ms_since() { echo $((($(now) - $1) / 1000000)); }
-# Waits, polling every 10 ms, until COMMAND succeeds.
-until_true() { while ! "$@"; do sleep 0.01; done; }
-# The CPU clock ticks of a process (user plus system).
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-# This prefix's wineserver.
-server_pid() {
-    local p
-    for p in $(pgrep "^wineserver"); do
-        { tr '\0' '\n' 2>/dev/null <"/proc/$p/environ" || true; } | grep -qx "WINEPREFIX=$WINEPREFIX" && { echo "$p"; return; }
+# Waits, polling every 10 ms, until COMMAND succeeds; false after 30 s.
+until_true() {
+    local end=$((SECONDS + 30))
+    while ! "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.01
     done
 }
-# cpu_share PID SECONDS [EVERY-150-MS-COMMAND]: the CPU share of PID and the server, in %.
-cpu_share() {
-    local server before end
-    server=$(server_pid)
-    before=$(($(ticks "$1") + $(ticks "$server")))
-    end=$((SECONDS + $2))
-    if [ -n "${3:-}" ]; then
-        while [ "$SECONDS" -lt "$end" ]; do $3; sleep 0.15; done
+
+# --- processes -------------------------------------------------------------------------
+
+of_this_prefix() { tr '\0' '\n' 2>/dev/null <"/proc/$1/environ" | grep -qx "WINEPREFIX=$WINEPREFIX"; }
+# The process of this prefix that pgrep finds by ARGS (Wine names a program's Linux process
+# after its exe; the wineserver's is wineserver or wineserver64).
+process_named() {
+    local p
+    for p in $(pgrep "$@"); do of_this_prefix "$p" && { echo "$p"; return 0; }; done
+    return 1
+}
+server_pid() { process_named '^wineserver'; }
+# own_process EXE: waits for the Windows program's own process and sets own_pid to it.
+own_process() { until_true own_pid_of "$(basename "$1")"; }
+own_pid_of() { own_pid=$(process_named -x "$1"); }
+# Starts EXE as start_exe does, and finds its own process.
+launch() {
+    run_log="$work/run-$((++shots)).log"
+    (cd "$build" && exec wine "$1") >"$run_log" 2>&1 &
+    exe_pid=$!
+    own_process "$1"
+}
+# Stops the program by its own process; its launcher ends with it.
+stop() {
+    kill "$own_pid" 2>/dev/null
+    wait "$exe_pid" 2>/dev/null
+    until_true test ! -e "/proc/$own_pid"
+    own_pid="" exe_pid=""
+}
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }  # user plus system, all threads
+cpu_ticks() { echo $(($(ticks "$1") + $(ticks "$(server_pid)"))); }
+# busy_ticks PID [COMMAND]: the ticks of PID and the wineserver over the seconds, with
+# COMMAND run every 150 ms.
+busy_ticks() {
+    local before end
+    before=$(cpu_ticks "$1")
+    end=$((SECONDS + seconds))
+    if [ -n "${2:-}" ]; then
+        while [ "$SECONDS" -lt "$end" ]; do $2; sleep 0.15; done
     else
-        sleep "$2"
+        sleep "$seconds"
     fi
-    echo "scale=2; 100 * ($(ticks "$1") + $(ticks "$server") - $before) / $(getconf CLK_TCK) / $2" | bc
+    echo $(($(cpu_ticks "$1") - before))
 }
 rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
-ratio() { echo "scale=2; $1 / $2" | bc; }
+key_left() { xdotool key --delay 0 Left; }
+
+# --- pixels ----------------------------------------------------------------------------
+
+# A 5 x 4 grid of an image's pixels placed at LEFT TOP on the screen: "X Y R G B" lines.
+picture_points() {  # picture_points IMAGE LEFT TOP
+    convert "$1" -depth 8 txt:- | tr ',:()' '    ' | awk -v l="$2" -v t="$3" '
+        NR == 1 { w = $5; h = $6; next }
+        $1 % int(w / 6) == 0 && $2 % int(h / 5) == 0 && $1 > 0 && $2 > 0 &&
+            $1 < w - w % 6 && $2 < h - h % 5 { print l + $1, t + $2, $3, $4, $5 }'
+}
+fill_points() {  # fill_points COLOUR LEFT TOP WIDTH HEIGHT
+    local image="$work/fill-$1.png"
+    convert -size "$4x$5" "xc:$1" "$image"
+    picture_points "$image" "$2" "$3"
+}
+# The lines of points A whose colour B's points at the same places share (within 40).
+agreeing() {
+    awk 'NR == FNR { c[$1 " " $2] = $3 " " $4 " " $5; next }
+        { split(c[$1 " " $2], o, " ")
+          if (($1 " " $2) in c && (o[1] - $3) ^ 2 <= 1600 && (o[2] - $4) ^ 2 <= 1600 && (o[3] - $5) ^ 2 <= 1600) print }' "$2" "$1"
+}
+# A screenshot, and where its pixels lie: xwd's header, then its colour map, then the rows.
+# Its pixel format follows the root window's visual of the moment, so it is read each time.
+screenshot() {
+    xwd -root -silent >"$screen"
+    read -r header_size bits_per_pixel bytes_per_line ncolours < <(od -An -tu4 --endian=big -N 80 "$screen" |
+        tr -s ' \n' ' ' | awk '{ print $1, $12, $13, $20 }')
+    pixel_bytes=$((bits_per_pixel / 8))
+    data_offset=$((header_size + 12 * ncolours))
+}
+# The screen shows each of the points' colours (within 40 a channel; xwd's pixels are
+# little-endian B G R).
+shows() {
+    local x y r g b
+    screenshot
+    while read -r x y r g b; do
+        od -An -tu1 -j $((data_offset + y * bytes_per_line + x * pixel_bytes)) -N 3 "$screen" |
+            awk -v r="$r" -v g="$g" -v b="$b" '{ exit !(($3 - r) ^ 2 <= 1600 && ($2 - g) ^ 2 <= 1600 && ($1 - b) ^ 2 <= 1600) }' ||
+            return 1
+    done <"$1"
+}
+# Waits until the screen shows POINTS; the milliseconds since START.
+ms_to_paint() {  # ms_to_paint START POINTS
+    until_true shows "$2" && ms_since "$1"
+}
+
+# --- the two programs' rounds ----------------------------------------------------------
+
+# The warm-up: each started once, its places learnt, nothing timed.
+warm_up() {
+    launch "$bare"
+    until_true has_window 'Bare window'
+    read -r bl bt bw bh < <(geometry "$(windows_named 'Bare window')")
+    stop
+    launch "$exe"
+    until_true has_window 'About Brindlewick\.\.\.'
+    read -r ll lt < <(client_origin "$(launcher)" 255 348)
+    launcher_click 127 325
+    until_true at_place "$(handheld)" 242 205
+    stop
+    set_backdrop
+    # Inside the frame Wine draws: the client area's white.
+    fill_points white $((bl + 20)) $((bt + 40)) $((bw - 40)) $((bh - 60)) >"$work/bare.points"
+    fill_points grey50 242 205 540 358 >"$work/second.points"
+    picture_points "$pictures/Im_Piccina.jpg" $((ll + 27)) $((lt + 56)) >"$work/launcher.points"
+    # The body where the buttons and the lit segments of the handheld's first paint leave it.
+    picture_points "$pictures/Im_Base.jpg" 242 205 >"$work/base.points"
+    picture_points "$(compose_lit)" 242 205 >"$work/lit.points"
+    agreeing "$work/base.points" "$work/lit.points" >"$work/handheld.points"
+}
+
+bare_round() {
+    local t
+    t=$(now)
+    launch "$bare"
+    bare_start+=("$(ms_to_paint "$t" "$work/bare.points")")
+    sleep 1
+    t=$(now)
+    click_at $((bl + bw / 2)) $((bt + bh / 2))
+    bare_play+=("$(ms_to_paint "$t" "$work/second.points")")
+    sleep 1
+    bare_rss+=("$(rss_kb "$own_pid")")
+    bare_idle=$((bare_idle + $(busy_ticks "$own_pid")))
+    bare_keys=$((bare_keys + $(busy_ticks "$own_pid" key_left)))
+    stop
+}
+
+program_round() {
+    local t x y
+    t=$(now)
+    launch "$exe"
+    start+=("$(ms_to_paint "$t" "$work/launcher.points")")
+    sleep 1
+    t=$(now)
+    launcher_click 127 325
+    play+=("$(ms_to_paint "$t" "$work/handheld.points")")
+    sleep 1
+    rss+=("$(rss_kb "$own_pid")")
+    time1=$((time1 + $(busy_ticks "$own_pid")))
+    read -r x y < <(handheld_at)
+    click_at $((x + 463)) $((y + 75))  # Game B
+    game_b=$((game_b + $(busy_ticks "$own_pid" key_left)))
+    stop
+}
+
+# --- the report ------------------------------------------------------------------------
+
+median() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+share() { echo "scale=2; 100 * $1 / $(getconf CLK_TCK) / ($seconds * $rounds)" | bc; }
+ratio() { if [ "$(echo "$2 > 0" | bc)" = 1 ]; then echo "scale=2; $1 / $2" | bc; else echo -; fi; }
+row() { printf '%-52s %12s %12s %8s\n' "$1" "$2" "$3" "$(ratio "$2" "$3")"; }
 
 wineserver -w
-wineserver -p 60  # one server for both, started before either is timed
-# The bare window.
-t=$(now)
-(exec wine "$bare") >/dev/null 2>&1 &
-bare_pid=$!
-until_true has_window 'Bare window'
-bare_start=$(ms_since "$t")
-set_backdrop
-sleep 1
-bare_rss=$(rss_kb "$bare_pid")
-bare_cpu=$(cpu_share "$bare_pid" "$seconds")
-bare_keys_cpu=$(cpu_share "$bare_pid" "$seconds" "xdotool key Left")
-kill "$bare_pid"; wait "$bare_pid" 2>/dev/null || true
+wineserver -p  # one server for all, kept with the prefix's services until the end
+start=() play=() rss=() bare_start=() bare_play=() bare_rss=()
+time1=0 game_b=0 bare_idle=0 bare_keys=0
+warm_up
+for ((round = 1; round <= rounds; round++)); do
+    if ((round % 2)); then bare_round; program_round; else program_round; bare_round; fi
+done
 
-# The program.
-t=$(now)
-start_exe
-until_true has_window 'About Brindlewick\.\.\.'
-launcher_start=$(ms_since "$t")
-sleep 1
-t=$(now)
-launcher_click 127 325
-until_true at_place "$(handheld)" 242 205
-play=$(ms_since "$t")
-sleep 1
-rss=$(rss_kb "$exe_pid")
-time1_cpu=$(cpu_share "$exe_pid" "$seconds")
-read -r x y < <(handheld_at)
-click_at $((x + 463)) $((y + 75))  # Game B
-keys() { xdotool key --delay 0 Left; }
-gameb_cpu=$(cpu_share "$exe_pid" "$seconds" keys)
-xdotool key alt+F4
-wait "$exe_pid" || true
-exe_pid=""
-
-exe_size=$(stat -c %s "$exe")
-bare_size=$(stat -c %s "$bare")
-printf '%-44s %12s %12s %8s\n' figure brindlewick bare ratio
-printf '%-44s %12s %12s %8s\n' "start to first window in view (ms)" "$launcher_start" "$bare_start" "$(ratio "$launcher_start" "$bare_start")"
-printf '%-44s %12s %12s %8s\n' "PLAY to the handheld in view (ms)" "$play" "-" "$(ratio "$play" "$bare_start")"
-printf '%-44s %12s %12s %8s\n' "working set after PLAY (KiB)" "$rss" "$bare_rss" "$(ratio "$rss" "$bare_rss")"
-printf '%-44s %12s %12s %8s\n' "CPU idle in Time1, with wineserver (%)" "$time1_cpu" "$bare_cpu" "-"
-printf '%-44s %12s %12s %8s\n' "CPU in Game B, key every 150 ms (%)" "$gameb_cpu" "$bare_keys_cpu" "-"
-printf '%-44s %12s %12s %8s\n' "exe size (bytes)" "$exe_size" "$bare_size" "$(ratio "$exe_size" "$bare_size")"
+echo "points judged: launcher $(wc -l <"$work/launcher.points"), handheld $(wc -l <"$work/handheld.points")," \
+    "bare $(wc -l <"$work/bare.points"), grey $(wc -l <"$work/second.points")"
+echo "rounds: $rounds, alternating; CPU over ${seconds} s a round; starts: ${start[*]} / ${bare_start[*]} ms;" \
+    "PLAY: ${play[*]} / ${bare_play[*]} ms"
+printf '%-52s %12s %12s %8s\n' figure brindlewick bare ratio
+row "start to first paint (ms, median)" "$(median "${start[@]}")" "$(median "${bare_start[@]}")"
+row "PLAY to the handheld's first paint (ms, median)" "$(median "${play[@]}")" "$(median "${bare_play[@]}")"
+row "working set after PLAY (KiB, median)" "$(median "${rss[@]}")" "$(median "${bare_rss[@]}")"
+row "CPU idle in Time1, with wineserver (%)" "$(share "$time1")" "$(share "$bare_idle")"
+row "CPU in Game B, key every 150 ms, with wineserver (%)" "$(share "$game_b")" "$(share "$bare_keys")"
+row "exe size (bytes)" "$(stat -c %s "$exe")" "$(stat -c %s "$bare")"
