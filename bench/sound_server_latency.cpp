@@ -19,7 +19,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <random>
 #include <string>
@@ -43,13 +42,14 @@ double Seconds(Clock::time_point t) {
 
 // parec on the monitor, read as it delivers.
 class Recorder {
-public:
+  public:
     explicit Recorder(const std::string& monitor) {
         int fds[2];
         if (pipe(fds) != 0) std::exit(1);
         const std::string device = "--device=" + monitor;
-        const char* argv[] = {"parec", device.c_str(), "--raw", "--format=s16le", "--rate=22050",
-                              "--channels=1", "--latency-msec=5", nullptr};
+        const char* argv[] = {
+            "parec",        device.c_str(),     "--raw", "--format=s16le", "--rate=22050",
+            "--channels=1", "--latency-msec=5", nullptr};
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
@@ -74,11 +74,12 @@ public:
         const std::lock_guard<std::mutex> hold(lock_);
         double best = 1e300;
         for (const auto& [count, time] : deliveries_)
-            if (count > at && count <= at + 2 * kRate) best = std::min(best, time - double(count - at) / kRate);
+            if (count > at && count <= at + 2 * kRate)
+                best = std::min(best, time - double(count - at) / kRate);
         return best;
     }
 
-private:
+  private:
     void Read(int fd) {
         std::int16_t buffer[4096];
         for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
@@ -95,25 +96,6 @@ private:
     std::vector<std::int16_t> samples_;
     std::vector<std::pair<long, double>> deliveries_;  // samples so far, when
 };
-
-// A WAV of `frames` frames of silence, mono 16-bit at kRate: a sound that keeps an output
-// busy and leaves nothing in the recording.
-std::string SilentWav(int frames) {
-    const std::string path = "/tmp/bw-silence-" + std::to_string(getpid()) + ".wav";
-    std::ofstream out(path, std::ios::binary);
-    const auto put = [&out](std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.put(char((v >> (8 * i)) & 0xff));
-    };
-    const std::uint32_t data = std::uint32_t(frames) * 2;
-    out.write("RIFF", 4);
-    put(36 + data, 4);
-    out.write("WAVEfmt ", 8);
-    put(16, 4), put(1, 2), put(1, 2), put(kRate, 4), put(kRate * 2, 4), put(2, 2), put(16, 2);
-    out.write("data", 4);
-    put(data, 4);
-    for (std::uint32_t i = 0; i < data; ++i) out.put(0);
-    return path;
-}
 
 void Report(const char* what, std::vector<double> ms) {
     if (ms.empty()) {
@@ -142,7 +124,8 @@ int main(int argc, char** argv) {
         lib.FSOUND_Init(kRate, 64, 0);
         lib.FSOUND_SetOutput(1);
         const bw::Sample shoot = lib.FSOUND_Sample_Load(-1, BW_SOUND_DIR "/Shoot.wav", 0x2000, 0);
-        const std::string silencePath = SilentWav(kRate * 3 / 10);
+        const std::string silencePath = bw::e2e::WriteSilentWav(
+            "/tmp/bw-silence-" + std::to_string(getpid()) + ".wav", kRate * 3 / 10);
         const bw::Sample silence = lib.FSOUND_Sample_Load(-1, silencePath.c_str(), 0x2000, 0);
         std::remove(silencePath.c_str());
         if (!shoot || !silence) return 1;
@@ -172,7 +155,8 @@ int main(int argc, char** argv) {
             const Clock::time_point before = Clock::now();
             releasedAt.push_back(Seconds(before));
             lib.FSOUND_PlaySound(-1, shoot);
-            callMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+            callMs.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - before).count());
         }
         usleep(400000);
         lib.FSOUND_Close();

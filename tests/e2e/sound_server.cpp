@@ -157,4 +157,21 @@ std::vector<std::int16_t> PulseServer::Recorded() const {
     return samples;
 }
 
+fs::path WriteSilentWav(const fs::path& path, int frames) {
+    std::ofstream out(path, std::ios::binary);
+    const auto put = [&out](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.put(char((v >> (8 * i)) & 0xff));
+    };
+    constexpr std::uint32_t kRate = PulseServer::kRate;
+    const std::uint32_t data = std::uint32_t(frames) * 2;
+    out.write("RIFF", 4);
+    put(36 + data, 4);
+    out.write("WAVEfmt ", 8);
+    put(16, 4), put(1, 2), put(1, 2), put(kRate, 4), put(kRate * 2, 4), put(2, 2), put(16, 2);
+    out.write("data", 4);
+    put(data, 4);
+    for (std::uint32_t i = 0; i < data; ++i) out.put(0);
+    return path;
+}
+
 }  // namespace bw::e2e

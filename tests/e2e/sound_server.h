@@ -54,4 +54,8 @@ class PulseServer {
     int recordings_ = 0;
 };
 
+// Writes a WAV of `frames` frames of silence, mono 16-bit at PulseServer::kRate, to `path`:
+// a sound that keeps an output busy and leaves nothing in a recording.
+std::filesystem::path WriteSilentWav(const std::filesystem::path& path, int frames);
+
 }  // namespace bw::e2e

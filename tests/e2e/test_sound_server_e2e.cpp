@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 
 #include "e2e/sound_server.h"
@@ -284,25 +283,6 @@ TEST_F(SoundServer, TheStreamIsNotCorkedBetweenSoundsAGamesPaceApart) {
     fs::current_path(previous);
 }
 
-// A WAV of `ms` of silence, mono 16-bit at the mix's rate: a sound that keeps the output
-// busy and leaves nothing in the recording.
-fs::path SilentWav(const fs::path& path, int ms) {
-    std::ofstream out(path, std::ios::binary);
-    const auto put = [&out](std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.put(char((v >> (8 * i)) & 0xff));
-    };
-    constexpr std::uint32_t kRate = PulseServer::kRate;
-    const std::uint32_t data = kRate * std::uint32_t(ms) / 1000 * 2;
-    out.write("RIFF", 4);
-    put(36 + data, 4);
-    out.write("WAVEfmt ", 8);
-    put(16, 4), put(1, 2), put(1, 2), put(kRate, 4), put(kRate * 2, 4), put(2, 2), put(16, 2);
-    out.write("data", 4);
-    put(data, 4);
-    for (std::uint32_t i = 0; i < data; ++i) out.put(0);
-    return path;
-}
-
 // A sound started while another plays waits behind no more than the stream keeps queued.
 // Each pair is a sound started on a stream that had run dry, whose buffer is sent at once,
 // then the same sound over a silent one 100 ms into it: how much further apart the two
@@ -311,7 +291,8 @@ TEST_F(SoundServer, ASoundStartedOverAnotherWaitsBehindLittle) {
     server.Start();
     const ScopedEnv driver("SDL_AUDIODRIVER", nullptr);
     const ScopedEnv address("PULSE_SERVER", server.Address().c_str());
-    const fs::path silencePath = SilentWav(dir.path() / "silence.wav", 300);
+    const fs::path silencePath =
+        WriteSilentWav(dir.path() / "silence.wav", PulseServer::kRate * 300 / 1000);
     constexpr int kPairs = 8;
     using Clock = std::chrono::steady_clock;
     std::vector<double> dryAt, overAt;  // seconds
