@@ -30,19 +30,18 @@ constexpr ButtonInput kPadButtons[] = {
 
 }  // namespace
 
+// The DLL that answers stays loaded for the process's life: XInput reads its devices on a
+// thread of its own, which under Wine went on running in the freed DLL and ended the
+// program with a page fault as it closed.
 XInputLibrary::XInputLibrary(std::initializer_list<const wchar_t*> dlls) {
     for (const wchar_t* dll : dlls) {
-        module_ = LoadLibraryW(dll);
-        if (!module_) continue;
+        const HMODULE module = LoadLibraryW(dll);
+        if (!module) continue;
         getState_ = reinterpret_cast<decltype(getState_)>(
-            reinterpret_cast<void*>(GetProcAddress(module_, "XInputGetState")));
+            reinterpret_cast<void*>(GetProcAddress(module, "XInputGetState")));
         if (getState_) return;
-        FreeLibrary(std::exchange(module_, nullptr));
+        FreeLibrary(module);
     }
-}
-
-XInputLibrary::~XInputLibrary() {
-    if (module_) FreeLibrary(module_);
 }
 
 std::optional<XINPUT_GAMEPAD> XInputLibrary::State(DWORD user) {

@@ -32,7 +32,6 @@ class XInputLibrary final : public PadStateSource {
     // with Vista and 7.
     explicit XInputLibrary(std::initializer_list<const wchar_t*> dlls = {L"xinput1_4.dll",
                                                                          L"xinput9_1_0.dll"});
-    ~XInputLibrary() override;
     XInputLibrary(const XInputLibrary&) = delete;
     XInputLibrary& operator=(const XInputLibrary&) = delete;
 
@@ -40,7 +39,6 @@ class XInputLibrary final : public PadStateSource {
     std::optional<XINPUT_GAMEPAD> State(DWORD user) override;
 
   private:
-    HMODULE module_ = nullptr;
     DWORD(WINAPI* getState_)(DWORD, XINPUT_STATE*) = nullptr;
 };
 

@@ -15,8 +15,9 @@ export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/
     XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime"
 # A 64-bit prefix runs 32-bit programs too (through WoW64) where Debian's wine32 is installed.
 export WINEPREFIX="$prefix" WINEDEBUG=${WINEDEBUG:--all} WINEARCH=win64
-# No Mono or Gecko installer prompts, no menu entries.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# No Mono or Gecko installer prompts, no menu entries, and no debugger: a program that faults
+# ends at once, the fault on its output, where a debugger would hold the server up for ever.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe,winedbg.exe=d"
 
 xvfb=""
 wine_env_stop() { if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true; fi; }

@@ -69,7 +69,12 @@ fatal() {  # fatal WHAT: a failure after which the test cannot go on
     exit 1
 }
 
+# Wine reports a fault of any of the program's threads on its output, even one that did not
+# change what the test saw.
+no_fault() { ! grep -h 'Unhandled' "$work"/run-*.log >&2; }
+
 e2e_end() {
+    check "the program never faulted" no_fault
     if [ "$failures" -gt 0 ]; then
         echo "$failures check(s) failed" >&2
         exit 1
@@ -219,11 +224,20 @@ segment_share() {
 lit() { [ "$(segment_share "$@")" -ge 90 ]; }
 dark() { [ "$(segment_share "$@")" -le 10 ]; }
 
+# What a failed start leaves to look at: whether the program still runs, what Wine said
+# (its traces of drawn strings left out) and the windows on the display.
+tell_state() {
+    if running; then echo "the program is still running" >&2; else echo "the program has ended" >&2; fi
+    grep -v ':trace:text:' "$run_log" | tail -n 20 >&2 || true
+    xdotool search --name '.' 2>/dev/null | while read -r w; do
+        echo "window $w: $(xdotool getwindowname "$w" 2>/dev/null) ($(geometry "$w"))" >&2
+    done
+}
 # The program's first steps: launcher up, the backdrop painted (Wine paints the X root
 # black as it starts).
 start_to_launcher() {
     start_exe "$@"
-    wait_for 30 has_window 'About Brindlewick\.\.\.' || fatal "the launcher did not come up"
+    wait_for 30 has_window 'About Brindlewick\.\.\.' || { tell_state; fatal "the launcher did not come up"; }
     set_backdrop
 }
 # PLAY with the stored mode, the handheld in view.
