@@ -233,11 +233,11 @@ tell_state() {
         echo "window $w: $(xdotool getwindowname "$w" 2>/dev/null) ($(geometry "$w"))" >&2
     done
 }
-# The program's first steps: launcher up, the backdrop painted (Wine paints the X root
-# black as it starts).
+# The program's first steps: launcher up (a first start in a new prefix on a loaded machine
+# can take tens of seconds), the backdrop painted (Wine paints the X root black as it starts).
 start_to_launcher() {
     start_exe "$@"
-    wait_for 30 has_window 'About Brindlewick\.\.\.' || { tell_state; fatal "the launcher did not come up"; }
+    wait_for 60 has_window 'About Brindlewick\.\.\.' || { tell_state; fatal "the launcher did not come up"; }
     set_backdrop
 }
 # PLAY with the stored mode, the handheld in view.
