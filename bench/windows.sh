@@ -41,14 +41,6 @@ until_true() {
 
 # --- processes -------------------------------------------------------------------------
 
-of_this_prefix() { tr '\0' '\n' 2>/dev/null <"/proc/$1/environ" | grep -qx "WINEPREFIX=$WINEPREFIX"; }
-# The process of this prefix that pgrep finds by ARGS (Wine names a program's Linux process
-# after its exe; the wineserver's is wineserver or wineserver64).
-process_named() {
-    local p
-    for p in $(pgrep "$@"); do of_this_prefix "$p" && { echo "$p"; return 0; }; done
-    return 1
-}
 server_pid() { process_named '^wineserver'; }
 # own_process EXE: waits for the Windows program's own process and sets own_pid to it.
 own_process() { until_true own_pid_of "$(basename "$1")"; }

@@ -21,6 +21,18 @@ void shellOpen(HWND owner, const std::wstring& target) {
     ShellExecuteW(owner, L"open", target.c_str(), nullptr, L"", SW_SHOWNORMAL);
 }
 
+// A control that shows the pointer over it (PLAY, clicked) asks to be told when the pointer
+// leaves; Wine polls for that every 10 ms, and goes on for a hidden window as long as the
+// pointer rests where the control was. Hiding a window ends its controls' asking.
+void stopPointerTracking(HWND hidden) {
+    TRACKMOUSEEVENT tracked{sizeof tracked, TME_QUERY, nullptr, 0};
+    if (!TrackMouseEvent(&tracked) || !tracked.hwndTrack) return;
+    if (tracked.hwndTrack != hidden && !IsChild(hidden, tracked.hwndTrack)) return;
+    TRACKMOUSEEVENT cancel{sizeof cancel, TME_CANCEL | (tracked.dwFlags & (TME_HOVER | TME_LEAVE)),
+                           tracked.hwndTrack, 0};
+    TrackMouseEvent(&cancel);
+}
+
 }  // namespace
 
 // A single fixed border without any border icons: PLAY is the only way on.
@@ -108,7 +120,9 @@ void SplashForm::ShowWindow(ShellWindow window) {
 }
 
 void SplashForm::HideWindow(ShellWindow window) {
-    ::ShowWindow(windowOf(window), SW_HIDE);
+    HWND w = windowOf(window);
+    ::ShowWindow(w, SW_HIDE);
+    stopPointerTracking(w);
 }
 
 Extent SplashForm::ScreenSize() const {

@@ -6,6 +6,10 @@ e2e_begin handheld
 reg_set SoundMode REG_SZ 2
 reg_set FirstRun REG_SZ 1
 play_stored_mode || fatal "PLAY did not bring the handheld to the centre"
+# In Time1 the program sleeps between the clock's seconds, the pointer still resting where
+# PLAY was clicked.
+idle=$(wakeups_in 3)
+check "resting in Time1 the program wakes at most 10 times a second ($idle in 3 s)" test "${idle:-999}" -le 30
 read -r x y < <(handheld_at)
 s=$(shot)
 check "the handheld's window carries the program's icon (taskbar, Alt+Tab)" \

@@ -116,6 +116,24 @@ wait_exit() {
 }
 running() { [ -n "$exe_pid" ] && kill -0 "$exe_pid" 2>/dev/null; }
 
+of_this_prefix() { tr '\0' '\n' 2>/dev/null <"/proc/$1/environ" | grep -qx "WINEPREFIX=$WINEPREFIX"; }
+# The process of this prefix that pgrep finds by ARGS (Wine names a program's Linux process
+# after its exe; the wineserver's is wineserver or wineserver64).
+process_named() {
+    local p
+    for p in $(pgrep "$@"); do of_this_prefix "$p" && { echo "$p"; return 0; }; done
+    return 1
+}
+# How often the program's main thread woke (went to sleep and was woken) in SECONDS.
+wakeups_in() {
+    local own status before
+    own=$(process_named -x "$(basename "$exe")") || return 1
+    status=/proc/$own/task/$own/status
+    before=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$status")
+    sleep "$1"
+    echo $(($(awk '/^voluntary_ctxt_switches/ { print $2 }' "$status") - before))
+}
+
 # The visible X windows named exactly NAME (Wine names each after its window's caption).
 windows_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
 has_window() { [ -n "$(windows_named "$1")" ]; }
