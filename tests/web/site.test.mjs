@@ -102,10 +102,11 @@ const picturesDrawn = (page) => page.waitForFunction(() => {
 
 // How much of a segment shows: the share of its picture's black pixels that are black on
 // the canvas, checking each as a block of N x N device pixels. `picture` is the segment
-// whose picture is looked for (a readout cell shows a glyph's).
-function segmentShown(page, name, picture = name) {
-  return page.evaluate(async ({ at, picture }) => {
-    const c = document.getElementById('Form1');
+// whose picture is looked for (a readout cell shows a glyph's); `canvas` the id of the canvas
+// read (a frame a test kept, rather than the handheld's).
+function segmentShown(page, name, picture = name, canvas = 'Form1') {
+  return page.evaluate(async ({ at, picture, canvas }) => {
+    const c = document.getElementById(canvas);
     const n = c.width / 540;
     const img = new Image();
     img.src = `pictures/${picture}.bmp`;
@@ -128,9 +129,9 @@ function segmentShown(page, name, picture = name) {
         if (all) ++lit;
       }
     return lit / black;
-  }, { at: place[name], picture });
+  }, { at: place[name], picture, canvas });
 }
-const lit = async (page, name, picture) => (await segmentShown(page, name, picture)) > 0.99;
+const lit = async (page, name, picture, canvas) => (await segmentShown(page, name, picture, canvas)) > 0.99;
 const dark = async (page, name, picture) => (await segmentShown(page, name, picture)) < 0.3;
 const waitLit = (page, name, timeout = 5000) => waitFor(() => lit(page, name), timeout, `${name} lit`);
 
@@ -194,9 +195,9 @@ const regText = (values) => ['Windows Registry Editor Version 5.00', '',
 // Web Audio runs: the browser has let the context start after PLAY.
 const audioRunning = (page) => page.waitForFunction(() => window.bwPage.sound.running(), undefined, { what: 'Web Audio running' });
 
-// Whether a ball flies in a lane.
-async function ballShown(page, lane) {
-  for (const step of 'ABCD') if (await lit(page, `Im_Sparo${lane}${step}`)) return true;
+// Whether a ball flies in a lane (on the canvas of that id).
+async function ballShown(page, lane, canvas) {
+  for (const step of 'ABCD') if (await lit(page, `Im_Sparo${lane}${step}`, undefined, canvas)) return true;
   return false;
 }
 
@@ -779,26 +780,41 @@ test("another tab's writes are seen: its Reset Hiscores is not undone here, its 
   await first.close();
 });
 
-// Firefox throws no ball for the Ctrl a script sends as the page's thread comes free, nor for
-// one sent a second later, though the page's handler takes it; a real key press throws. Not
-// yet understood: it runs there as a known failure.
-const syntheticKeyKnownToFail = engine.name === 'firefox' && 'firefox: a Ctrl dispatched by a script throws no ball there (not yet understood)';
-test('a key pressed while the page was held past a due tick comes after that tick: the ball flies', { todo: syntheticKeyKnownToFail }, async () => {
+// The key comes from the page's own script at the end of the task that held the thread: in
+// every engine it is handled before any timer, as a real key waiting behind a long task may be.
+// The cat and the blocker both start in the middle lane and the blocker stays there for
+// 200 ms at least, so the ball shows for one 80 ms step only and is absorbed: the frame the
+// key painted is kept and read, as a driver's probes after it may come too late (Firefox's
+// take some 45 ms a segment).
+test('a key pressed while the page was held past a due tick comes after that tick: the ball flies', async () => {
   const page = await open();
   await play(page, '(no sound)');
   await clickControl(page, 'Puls_GameB');
   await clickControl(page, 'Puls_GameB');  // the game starts: the controls come on 3000 ms later
   await waitLit(page, 'Im_GameB');
+  const lane = await playerLane(page);  // no move before the controls come on
   // The page's thread busy past that tick (and before the first enemy's, at 3400 ms), then
-  // Ctrl at once, before the browser has run any timer.
+  // Ctrl pressed and released at once, before the browser has run any timer.
   await page.evaluate(() => {
+    const handheld = document.getElementById('Form1');
+    let keySent = false;
+    window.bwPainted = () => {
+      if (!keySent || document.getElementById('bw-after-key')) return;
+      const frame = document.createElement('canvas');
+      frame.id = 'bw-after-key';
+      frame.hidden = true;
+      [frame.width, frame.height] = [handheld.width, handheld.height];
+      frame.getContext('2d').drawImage(handheld, 0, 0);
+      document.body.append(frame);
+    };
     const until = performance.now() + 3200;
     while (performance.now() < until);
+    keySent = true;
     document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Control', bubbles: true }));
     document.dispatchEvent(new KeyboardEvent('keyup', { key: 'Control', bubbles: true }));
   });
-  const lane = await playerLane(page);
-  await waitFor(() => ballShown(page, lane), 1000, 'a ball');
+  await page.waitForFunction(() => document.getElementById('bw-after-key') !== null, undefined, { what: 'the frame the key painted' });
+  assert.ok(await ballShown(page, lane, 'bw-after-key'), 'a ball in the frame the key painted');
   assert.deepEqual(page.errors, []);
   await page.close();
 });
