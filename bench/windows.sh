@@ -176,9 +176,26 @@ program_round() {
     rss+=("$(rss_kb "$own_pid")")
     time1=$((time1 + $(busy_ticks "$own_pid")))
     read -r x y < <(handheld_at)
-    click_at $((x + 463)) $((y + 75))  # Game B
-    game_b=$((game_b + $(busy_ticks "$own_pid" key_left)))
+    # Game B: the first press shows its record, the second starts it; the keys work once the
+    # controls come on, 3 s later.
+    click_at $((x + 463)) $((y + 75))
+    sleep 0.3
+    click_at $((x + 463)) $((y + 75))
+    sleep 3.5
+    key_left
+    sleep 0.3
+    if in_game_b "$x" "$y"; then
+        game_b=$((game_b + $(busy_ticks "$own_pid" key_left)))
+    else
+        game_b_missed=$((game_b_missed + 1))
+    fi
     stop
+}
+# Game B in play, the player moved to the left lane: told by the screen.
+in_game_b() {
+    local s
+    s=$(shot)
+    lit "$s" "$1" "$2" Im_GameB && lit "$s" "$1" "$2" Im_Omino1 && dark "$s" "$1" "$2" Im_Omino2
 }
 
 # --- the report ------------------------------------------------------------------------
@@ -191,7 +208,7 @@ row() { printf '%-52s %12s %12s %8s\n' "$1" "$2" "$3" "$(ratio "$2" "$3")"; }
 wineserver -w
 wineserver -p  # one server for all, kept with the prefix's services until the end
 start=() play=() rss=() bare_start=() bare_play=() bare_rss=()
-time1=0 game_b=0 bare_idle=0 bare_keys=0
+time1=0 game_b=0 game_b_missed=0 bare_idle=0 bare_keys=0
 warm_up
 for ((round = 1; round <= rounds; round++)); do
     if ((round % 2)); then bare_round; program_round; else program_round; bare_round; fi
@@ -206,5 +223,9 @@ row "start to first paint (ms, median)" "$(median "${start[@]}")" "$(median "${b
 row "PLAY to the handheld's first paint (ms, median)" "$(median "${play[@]}")" "$(median "${bare_play[@]}")"
 row "working set after PLAY (KiB, median)" "$(median "${rss[@]}")" "$(median "${bare_rss[@]}")"
 row "CPU idle in Time1, with wineserver (%)" "$(share "$time1")" "$(share "$bare_idle")"
-row "CPU in Game B, key every 150 ms, with wineserver (%)" "$(share "$game_b")" "$(share "$bare_keys")"
+if [ "$game_b_missed" -eq 0 ]; then
+    row "CPU in Game B, key every 150 ms, with wineserver (%)" "$(share "$game_b")" "$(share "$bare_keys")"
+else
+    row "CPU in Game B: not in play in $game_b_missed round(s)" - "$(share "$bare_keys")"
+fi
 row "exe size (bytes)" "$(stat -c %s "$exe")" "$(stat -c %s "$bare")"
