@@ -108,6 +108,19 @@ sleep 0.3
 xdotool key Left
 sleep 0.3
 check "after Alt, Left still moves the player" lane_lit Im_Omino2
+# A held arrow moves the player one lane only, however long the keyboard repeats it, and its
+# button stays pressed while held.
+xdotool key Right
+sleep 0.3
+read -r lx ly lw lh < <(grep -o 'X(Puls_Left, [0-9, ]*' "$source_dir/src/panel/layout.h" | tr -d ',' | cut -d' ' -f2-)
+xdotool keydown Left
+sleep 1.5  # long past the X server's auto-repeat delay
+held=$(shot)
+xdotool keyup Left
+check "Left held from the right lane: the middle lane" lit "$held" "$x" "$y" Im_Omino2
+check "Left held: not on to the left lane" dark "$held" "$x" "$y" Im_Omino1
+check "Left held: its button shows pressed" \
+    alike "$(screen_part "$held" "$x" "$y" "$lx" "$ly" "$lw" "$lh")" "$(body_part "$lx" "$ly" "$lw" "$lh")" 10
 # The ball's first stage shows for 100 ms: the screen is taken back to back from just before
 # the key. A ball still in flight or in a hit sequence takes no new throw: three tries.
 throw_seen() {
