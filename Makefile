@@ -25,7 +25,7 @@ test: configure web windows
 	ctest --preset $(PRESET)
 	ctest --preset windows
 	ctest --preset windows32
-	@sed -n 's/^\(wine-run\|installer_test\): skipped: /32-bit Windows tests skipped: /p' \
+	@sed -n 's/^\(wine-run\|installer_test\|e2e\): skipped: /32-bit Windows tests skipped: /p' \
 		build-windows32/Testing/Temporary/LastTest.log | sort -u
 
 # Ten minutes of random use of the real program under a private X server.

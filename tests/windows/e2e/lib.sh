@@ -33,6 +33,10 @@ e2e_begin() {
     trap e2e_stop EXIT
     unset BW_WINE_KEEP_DISPLAY
     BW_WINEPREFIX="$build/wine-prefix" source "$e2e_here/../wine-env.sh"
+    if [ -n "${BW_WINE32_PROBE:-}" ] && ! wine_runs_32bit; then
+        echo "e2e: skipped: this Wine cannot run 32-bit programs (Debian's wine32:i386 is not installed)"
+        exit 77
+    fi
     test_prefix="$work/prefix"
     mkdir -p "$test_prefix"
     cp -al "$prefix/drive_c" "$prefix/dosdevices" "$test_prefix/"
