@@ -50,8 +50,10 @@ windows_mm=$(crop "$chosen" $((lx + 133)) $((ly + 277)) 80 21)
 check "a choice enables PLAY (its caption no longer greyed)" unlike "$play_disabled" "$play_enabled"
 check "the list shows the choice" unlike "$no_choice" "$windows_mm"
 
+listen_for_bells
 launcher_click 127 325
 check "PLAY shows the first-run notice" wait_for 10 box_up 'Brindlewick \(Orvane\) Simulator'
+check "with a beep" rang 1
 check "the notice's text" drew 'This game lacks the instructions browser and box picture. If you own manual and box, please contact me!'
 check "the launcher is gone" wait_for 5 gone 'About Brindlewick\.\.\.'
 check "the handheld stands centred on the 1024 x 768 screen" at_place "$(handheld)" 242 205
@@ -69,10 +71,12 @@ again=$(shot)
 read -r lx ly < <(client_origin "$(launcher)" 255 348)
 check "the stored choice is preselected" unlike "$(crop "$again" $((lx + 133)) $((ly + 277)) 80 21)" "$no_choice"
 check "PLAY is enabled at once" unlike "$(crop "$again" $((lx + 95)) $((ly + 313)) 65 25)" "$play_disabled"
+bell_mark
 launcher_click 127 325
 check "PLAY brings the handheld" wait_for 10 at_place "$(handheld)" 242 205
 sleep 1
 check "no notice on a later run" no_box 'Brindlewick \(Orvane\) Simulator'
+check "and no beep" rang 0
 check "the choice is still stored" is_reg SoundMode "REG_SZ 0"
 xdotool key Escape
 wait_exit

@@ -19,6 +19,7 @@ work=""
 
 e2e_stop() {
     if [ -n "$exe_pid" ]; then kill "$exe_pid" 2>/dev/null || true; fi
+    if [ -n "${bell_pid:-}" ]; then kill "$bell_pid" 2>/dev/null || true; wait "$bell_pid" 2>/dev/null || true; fi
     if [ -n "${test_prefix:-}" ]; then WINEPREFIX="$test_prefix" wineserver -k 2>/dev/null || true; fi
     if [ -n "$xev_pid" ]; then kill "$xev_pid" 2>/dev/null || true; wait "$xev_pid" 2>/dev/null || true; fi
     if declare -F wine_env_stop >/dev/null; then wine_env_stop; fi
@@ -189,6 +190,25 @@ choose_sound() {
     local i
     for ((i = 0; i <= $1; i++)); do xdotool key Down; done
     xdotool key Return
+}
+
+# The X server's bell, which Wine rings for the system's beep: xkbevd (beside Xvfb in the
+# same Debian package) writes a line for every ring, one of them its own as it starts.
+listen_for_bells() {
+    printf 'Bell() shell "echo rung >> %s"\n' "$work/bells.log" >"$work/bells.cfg"
+    : >"$work/bells.log"
+    xkbevd -cfg "$work/bells.cfg" >/dev/null 2>&1 &
+    bell_pid=$!
+    wait_for 5 test -s "$work/bells.log" || fatal "the bell listener did not start"
+    bell_mark
+}
+bells_rung() { wc -l <"$work/bells.log"; }
+bell_mark() { bells_before=$(bells_rung); }  # counts from now on
+# rang N: N rings since the mark (the listener's command may take a moment).
+rang() {
+    wait_for 3 test "$(bells_rung)" -ge $((bells_before + $1))
+    sleep 0.5
+    [ "$(bells_rung)" -eq $((bells_before + $1)) ]
 }
 
 # Wine drew the string (a box's text, a label).

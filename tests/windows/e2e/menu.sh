@@ -44,9 +44,11 @@ for text in 'About...' "View 'Readme.txt'" "View 'Whatsnew.txt'" "Open 'Manual.e
     check "the menu shows \"$text\"" drew "$text"
 done
 # Reset Hiscores is the row above the last separator and Exit.
+listen_for_bells
 click_at $((ml + 40)) $((mt + mh - 35))
 check "Reset Hiscores stores HiScoreA 0 as text" wait_for 5 is_reg HiScoreA "REG_SZ 0"
 check "and HiScoreB 0" is_reg HiScoreB "REG_SZ 0"
+check "and beeps" rang 1
 
 # The disabled rows' keys do nothing.
 click_at $((x + 100)) $((y + 300))
