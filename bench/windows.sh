@@ -174,12 +174,16 @@ program_round() {
     play+=("$(ms_to_paint "$t" "$work/handheld.points")")
     sleep 1
     rss+=("$(rss_kb "$own_pid")")
-    time1=$((time1 + $(busy_ticks "$own_pid")))
     read -r x y < <(handheld_at)
-    # Game B: the first press shows its record, the second starts it; the keys work once the
-    # controls come on, 3 s later.
+    # Game B's first press ends the start-up display and turns the clock on (Time1), the
+    # second starts the game; the keys work once the controls come on, 3 s later.
     click_at $((x + 463)) $((y + 75))
-    sleep 0.3
+    sleep 0.5
+    if lit "$(shot)" "$x" "$y" Im_Time1; then
+        time1=$((time1 + $(busy_ticks "$own_pid")))
+    else
+        time1_missed=$((time1_missed + 1))
+    fi
     click_at $((x + 463)) $((y + 75))
     sleep 3.5
     key_left
@@ -208,7 +212,7 @@ row() { printf '%-52s %12s %12s %8s\n' "$1" "$2" "$3" "$(ratio "$2" "$3")"; }
 wineserver -w
 wineserver -p  # one server for all, kept with the prefix's services until the end
 start=() play=() rss=() bare_start=() bare_play=() bare_rss=()
-time1=0 game_b=0 game_b_missed=0 bare_idle=0 bare_keys=0
+time1=0 time1_missed=0 game_b=0 game_b_missed=0 bare_idle=0 bare_keys=0
 warm_up
 for ((round = 1; round <= rounds; round++)); do
     if ((round % 2)); then bare_round; program_round; else program_round; bare_round; fi
@@ -222,7 +226,11 @@ printf '%-52s %12s %12s %8s\n' figure brindlewick bare ratio
 row "start to first paint (ms, median)" "$(median "${start[@]}")" "$(median "${bare_start[@]}")"
 row "PLAY to the handheld's first paint (ms, median)" "$(median "${play[@]}")" "$(median "${bare_play[@]}")"
 row "working set after PLAY (KiB, median)" "$(median "${rss[@]}")" "$(median "${bare_rss[@]}")"
-row "CPU idle in Time1, with wineserver (%)" "$(share "$time1")" "$(share "$bare_idle")"
+if [ "$time1_missed" -eq 0 ]; then
+    row "CPU idle in Time1, with wineserver (%)" "$(share "$time1")" "$(share "$bare_idle")"
+else
+    row "CPU idle in Time1: not shown in $time1_missed round(s)" - "$(share "$bare_idle")"
+fi
 if [ "$game_b_missed" -eq 0 ]; then
     row "CPU in Game B, key every 150 ms, with wineserver (%)" "$(share "$game_b")" "$(share "$bare_keys")"
 else

@@ -6,10 +6,14 @@ e2e_begin handheld
 reg_set SoundMode REG_SZ 2
 reg_set FirstRun REG_SZ 1
 play_stored_mode || fatal "PLAY did not bring the handheld to the centre"
-# In Time1 the program sleeps between the clock's seconds, the pointer still resting where
-# PLAY was clicked.
-idle=$(wakeups_in 3)
-check "resting in Time1 the program wakes at most 10 times a second ($idle in 3 s)" test "${idle:-999}" -le 30
+# Waiting for its timers the program sleeps: after PLAY, the pointer still resting where PLAY
+# was clicked, and in Time1. (A tooltip that shows checks the pointer ten times a second.)
+sleeps() {  # sleeps WHEN: at most 30 wake-ups a second (each call to Wine's server counts)
+    local woke
+    woke=$(wakeups_in 3)
+    check "$1 the program wakes at most 30 times a second ($woke in 3 s)" test "${woke:-999}" -le 90
+}
+sleeps "resting after PLAY"
 read -r x y < <(handheld_at)
 s=$(shot)
 check "the handheld's window carries the program's icon (taskbar, Alt+Tab)" \
@@ -89,6 +93,10 @@ check "released, Game A shows its own picture" alike "$released" "$pictures/Puls
 
 # The first press turned the clock on; the second starts Game A.
 check "the clock took over the display" dark "$(shot)" "$x" "$y" Im_Omino2
+check "it shows Time1" lit "$(shot)" "$x" "$y" Im_Time1
+xdotool mousemove 5 5
+sleep 1  # the tooltip that showed sees the pointer go
+sleeps "resting in Time1"
 click_at $((x + gx + 15)) $((y + gy + 7))
 check "Game A starts: its label lights" wait_for 5 lit "$(shot)" "$x" "$y" Im_GameA
 check "the player stands in the middle lane" lit "$(shot)" "$x" "$y" Im_Omino2
@@ -110,13 +118,19 @@ sleep 0.3
 check "after Alt, Left still moves the player" lane_lit Im_Omino2
 # A held arrow moves the player one lane only, however long the keyboard repeats it, and its
 # button stays pressed while held.
-xdotool key Right
-sleep 0.3
+# The keys do nothing while a miss is shown (the game goes on meanwhile): a hold that left
+# the player where it was is tried again.
 read -r lx ly lw lh < <(grep -o 'X(Puls_Left, [0-9, ]*' "$source_dir/src/panel/layout.h" | tr -d ',' | cut -d' ' -f2-)
-xdotool keydown Left
-sleep 1.5  # long past the X server's auto-repeat delay
-held=$(shot)
-xdotool keyup Left
+for try in 1 2 3 4; do
+    wait_for 10 press_until Right Im_Omino3
+    xdotool keydown Left
+    sleep 1.5  # long past the X server's auto-repeat delay
+    held=$(shot)
+    xdotool keyup Left
+    sleep 0.3
+    lit "$held" "$x" "$y" Im_Omino3 || break
+    sleep 1
+done
 check "Left held from the right lane: the middle lane" lit "$held" "$x" "$y" Im_Omino2
 check "Left held: not on to the left lane" dark "$held" "$x" "$y" Im_Omino1
 check "Left held: its button shows pressed" \
