@@ -130,6 +130,9 @@ TEST_F(AtTheSink, EveryEffectIsHeardWholeOnEachOutput) {
                 EXPECT_GE(lib.FSOUND_PlaySound(SoundLibrary::kFreeChannel, s), 0);
                 std::this_thread::sleep_for(1600ms);  // longer than any of them
             }
+            // The close halts what still plays: the last (Over.wav, 1.5 s) may still be on
+            // its way through the device and the server on a loaded machine.
+            std::this_thread::sleep_for(1500ms);
             lib.FSOUND_Close();
         }
         const std::vector<std::int16_t> rec = rig.StopRecording();
