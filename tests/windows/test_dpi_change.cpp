@@ -144,6 +144,17 @@ Pixels pixelsOf(HBITMAP bitmap) {
     return {dib.dsBm.bmWidth, dib.dsBm.bmHeight, {p, p + dib.dsBm.bmWidth * dib.dsBm.bmHeight}};
 }
 
+// The part of the window's client area that lies on the screen, in client coordinates. Wine
+// keeps a window's pixels only there, and its screen is that of the first program of the
+// prefix, which the tests running beside this one share: a window at 3x reaches beyond it.
+RECT onScreen(HWND window) {
+    RECT screen{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), 0, 0};
+    screen.right = screen.left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    screen.bottom = screen.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&screen), 2);
+    return screen;
+}
+
 // One 0xRRGGBB pixel of a picture (a top-down 32-bit DIB section).
 std::uint32_t pixelAt(HBITMAP bitmap, int x, int y) {
     DIBSECTION dib{};
@@ -277,6 +288,7 @@ void expectHandheldPainted(HWND window, const PanelModel& panel, const Pictures&
     ASSERT_EQ(shown.width, kWindowRect.width * scale);
     ASSERT_EQ(shown.height, kWindowRect.height * scale);
     const Region outline = LoadWindowShape(1);
+    const RECT visible = onScreen(window);
     int compared = 0, wrong = 0, onSegments = 0;
     for (int y = 1; y < kWindowRect.height; y += 5)
         for (int x = 1; x < kWindowRect.width; x += 7) {
@@ -285,6 +297,7 @@ void expectHandheldPainted(HWND window, const PanelModel& panel, const Pictures&
             onSegments += drawn.back().kind == Drawn::Kind::Segment;
             for (int d : {0, scale - 1}) {
                 const int wx = x * scale + d, wy = y * scale + d;
+                if (!PtInRect(&visible, {wx, wy})) continue;
                 const std::uint32_t expected = expectedPixel(drawn, pictures, wx, wy, scale);
                 ++compared;
                 if (shown(wx, wy) != expected && ++wrong <= 5)
@@ -292,6 +305,7 @@ void expectHandheldPainted(HWND window, const PanelModel& panel, const Pictures&
                                   << shown(wx, wy) << " instead of " << expected;
             }
         }
+    EXPECT_GT(compared, 2000);
     EXPECT_GT(onSegments, 10) << "the grid meets the lit LCD";
     EXPECT_EQ(wrong, 0) << "of " << compared;
 }
@@ -364,15 +378,18 @@ const DialogCase kDialogs[] = {
 void expectPicturePainted(HWND window, HBITMAP picture, POINT at, int scale) {
     const Pixels shown = shownBy(window);
     const Pixels drawn = pixelsOf(picture);
+    const RECT visible = onScreen(window);
     int compared = 0, wrong = 0;
     for (int y = 2; y < drawn.height - 2; y += 5)
         for (int x = 2; x < drawn.width - 2; x += 7) {
+            if (!PtInRect(&visible, {at.x * scale + x, at.y * scale + y})) continue;
             ++compared;
             const std::uint32_t p = shown(at.x * scale + x, at.y * scale + y);
             if (p != drawn(x, y) && ++wrong <= 5)
                 ADD_FAILURE() << "picture pixel " << x << ", " << y << " is " << std::hex << p
                               << " instead of " << drawn(x, y);
         }
+    EXPECT_GT(compared, 500);
     EXPECT_EQ(wrong, 0) << "of " << compared;
 }
 
