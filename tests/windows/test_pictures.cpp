@@ -10,6 +10,7 @@
 
 #include "app/region_data.h"
 #include "windows/pictures.h"
+#include "windows/window_shape_points.h"
 
 namespace bw {
 namespace {
@@ -95,12 +96,7 @@ TEST(WindowShape, IsTheStoredRectanglesExactly) {
 
 TEST(WindowShape, LeavesTheCornersAndSlotsOut) {
     const Region shape = LoadWindowShape();
-    const struct {
-        int x, y;
-        bool inside;
-    } points[] = {{2, 2, false}, {537, 356, false}, {3, 82, false},   {536, 82, false},
-                  {3, 60, true}, {270, 0, true},    {100, 300, true}, {539, 200, true}};
-    for (const auto& p : points)
+    for (const auto& p : test::kShapePoints)
         EXPECT_EQ(PtInRegion(shape.get(), p.x, p.y) != 0, p.inside) << p.x << ", " << p.y;
 }
 
@@ -136,14 +132,9 @@ TEST(ScaledPictures, AreDrawnForTheirScaleAndSegmentsStayBlocks) {
 }
 
 TEST(WindowShape, IsScaledWithThePictures) {
-    const struct {
-        int x, y;
-        bool inside;
-    } points[] = {{2, 2, false}, {537, 356, false}, {3, 82, false},   {536, 82, false},
-                  {3, 60, true}, {270, 0, true},    {100, 300, true}, {539, 200, true}};
     for (int scale : {2, 3}) {
         const Region shape = LoadWindowShape(scale);
-        for (const auto& p : points)
+        for (const auto& p : test::kShapePoints)
             for (const auto& [dx, dy] : {std::pair{0, 0}, {scale - 1, scale - 1}})
                 EXPECT_EQ(PtInRegion(shape.get(), p.x * scale + dx, p.y * scale + dy) != 0,
                           p.inside)
