@@ -4,7 +4,7 @@
 // tables are tested natively; here the page's side: what it shows, what it takes as input,
 // what it keeps, what it plays, and that it works offline.
 // Run through tests/web/run.sh (BW_SITE, BW_NODE_MODULES, BW_ENGINE).
-import { test, before, after } from 'node:test';
+import { test as nodeTest, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -30,6 +30,22 @@ const WAV_FRAMES = Object.fromEntries(['Start', 'Shoot', 'Enemy', 'Miss', 'Over'
 }));
 
 const engine = await launchEngine(process.env.BW_ENGINE || 'chromium');
+// WebKit's driver now and then loses its page on a busy machine (an action answered with an
+// empty "unknown error", then no script result it can read): a case that ends on an error of
+// the driver's, never on an assertion, runs once more, in a browser of its own.
+const lostByDriver = (e) => engine.name === 'webkit' && /^WebDriver \//.test(e?.message ?? '');
+function test(name, ...rest) {
+  const fn = rest.pop();
+  return nodeTest(name, ...rest, async (t) => {
+    try {
+      return await fn(t);
+    } catch (e) {
+      if (!lostByDriver(e)) throw e;
+      process.stderr.write(`webkit: "${name}" ended on ${e.message}; run once more\n`);
+      return fn(t);
+    }
+  });
+}
 // Why a case does not run in this engine, or false when it does.
 const unless = (can, why) => !engine.can[can] && `${engine.name}: ${why}`;
 const NO_INIT_SCRIPT = "its WebDriver runs no script before the page's own";
