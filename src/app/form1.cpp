@@ -148,6 +148,16 @@ void Form1::mousePressEvent(QMouseEvent* event) {
     if (*button == MouseButton::Left && !IsGameOrTime(c) && startCompositorMove()) pressed_.reset();
 }
 
+// Mapping the window gives the compositor the outline in the toolkit's own units, unscaled
+// by a scale factor of its own (--scale): at 2 only the top-left quarter took the pointer.
+// Set again once mapped, it goes out scaled.
+void Form1::shapeInputOnWayland() {
+    QWindow* window = windowHandle();
+    if (!window) return;
+    window->setMask(QRegion());
+    window->setMask(shape_);
+}
+
 bool Form1::startCompositorMove() {
     return OnWayland() && windowHandle() && windowHandle()->startSystemMove();
 }
@@ -199,6 +209,8 @@ bool Form1::event(QEvent* event) {
         return true;
     }
     if (event->type() == QEvent::WindowActivate) FormActivate();
+    if (event->type() == QEvent::Show && OnWayland())
+        QMetaObject::invokeMethod(this, &Form1::shapeInputOnWayland, Qt::QueuedConnection);
     return QWidget::event(event);
 }
 

@@ -53,6 +53,7 @@ private:
     void updateCursor(QPoint p);
     // Where the platform moves windows itself (Wayland): starts its move; false elsewhere.
     bool startCompositorMove();
+    void shapeInputOnWayland();
 
     Handheld& handheld_;
     Dispatcher& dispatcher_;

@@ -219,6 +219,102 @@ TEST_F(NestedWeston, PointerAndKeysWorkTheHandheld) {
     EXPECT_TRUE(program.Running());
 }
 
+// At 2x the handheld's corner follows the smooth outline, not the rectangles' 2-pixel stair:
+// the compositor blends partly covered pixels with the desktop and shows nothing of the
+// window outside the rectangles, and a right click on a pixel of the rectangles that the line
+// leaves clear still reaches the handheld (its menu opens), one beside it the desktop.
+TEST_F(NestedWeston, AtTwoTheCornerIsSmoothAndClicksGoByTheOutline) {
+    constexpr int kScale = 2, kCorner = 60 * kScale;
+    parkPointer();
+    const QImage desktop = settledDesktop();
+    Options atTwo = onWayland(weston, silent());
+    atTwo.args = {"--scale", "2"};
+    Program program(atTwo);
+    const QImage piccina = picture("Im_Piccina@2x");
+    std::optional<QPoint> launcher;
+    for (int i = 0; i < 50 && !launcher; ++i, Sleep(200ms))
+        if (auto at = FindPicture(Screenshot(), piccina, whole(piccina)))
+            launcher = *at - QPoint(27, 56) * kScale;
+    ASSERT_TRUE(launcher) << program.Stderr();
+    clickOnOutput(*launcher + QPoint(127, 325) * kScale);
+    parkPointer();
+    // Found by its inside, away from the edge that the outline's blending changes.
+    const QImage expected = ComposeExpected(DisplayAfterCreation(), kScale);
+    const QRegion inside(QRect(kCorner, kCorner, expected.width() - 2 * kCorner,
+                               expected.height() - 2 * kCorner));
+    std::optional<QPoint> o;
+    for (int i = 0; i < 50 && !o; ++i, Sleep(200ms)) o = FindPicture(Screenshot(), expected, inside);
+    ASSERT_TRUE(o) << "the handheld at 2x";
+    Sleep(300ms);
+    const QImage screen = Screenshot();
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 2;
+    };
+    const auto clearAt = [&](QPoint p) { return near(screen.pixel(*o + p), desktop.pixel(*o + p)); };
+
+    const QRegion shape = WindowShape(kScale);
+    int drawnOutside = 0;
+    for (const QRect& r : QRegion(expected.rect()) - shape)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) drawnOutside += !clearAt(QPoint(x, y));
+    EXPECT_EQ(drawnOutside, 0) << "pixels of the window outside the rectangles";
+
+    int partly = 0;
+    std::optional<QPoint> clear;  // inside the rectangles, its row's first pixel, left clear
+    std::vector<int> edges;       // each row's first pixel that shows the window
+    for (int y = 0; y < kCorner; ++y) {
+        int edge = kCorner;
+        for (int x = kCorner - 1; x >= 0; --x) {
+            const QPoint p(x, y);
+            const bool shows = !clearAt(p);
+            partly += shows && !near(screen.pixel(*o + p), expected.pixel(p));
+            if (shows) edge = x;
+            if (!shows && shape.contains(p) && !shape.contains(p - QPoint(1, 0))) clear = p;
+        }
+        edges.push_back(edge);
+    }
+    EXPECT_GE(partly, kCorner) << "the corner's edge pixels partly covered";
+    bool finer = false;
+    for (std::size_t i = 1; i < edges.size(); ++i)
+        finer |= edges[i - 1] - edges[i] > 0 && edges[i - 1] - edges[i] < kScale;
+    EXPECT_TRUE(finer) << "the edge moves by less than a step somewhere";
+    ASSERT_TRUE(clear) << "a pixel of the rectangles left clear at the corner";
+
+    // A right click that reaches the handheld opens its menu (seen as a large change of the
+    // screen, wherever the menu fits); one that does not reaches the desktop, which shows none.
+    const auto opensMenu = [&](QPoint at) {
+        const QImage before = Screenshot();
+        clickOnOutput(*o + at, 3);
+        Sleep(500ms);
+        const QImage after = Screenshot();
+        int changed = 0;
+        for (int y = 0; y < after.height(); y += 2)
+            for (int x = 0; x < after.width(); x += 2) changed += !near(after.pixel(x, y), before.pixel(x, y));
+        const bool shown = changed > 1500;
+        if (shown) Key("Escape");  // closes the menu (on the handheld it would end the program)
+        parkPointer();
+        Sleep(300ms);
+        return shown;
+    };
+    const struct {
+        QPoint at;
+        bool inside;
+        const char* what;
+    } clicks[] = {
+        {*clear, true, "a pixel of the rectangles that the smooth line leaves clear"},
+        {*clear - QPoint(1, 0), false, "the pixel beside it, outside the rectangles"},
+        {{4, 4}, false, "the top-left corner"},
+        {{900, 640}, true, "the body, bottom right"},
+        {{1075, 711}, false, "the bottom-right corner"},
+    };
+    for (const auto& c : clicks) {
+        ASSERT_EQ(shape.contains(c.at), c.inside) << c.what;
+        EXPECT_EQ(opensMenu(c.at), c.inside) << c.what;
+    }
+    EXPECT_TRUE(program.Running());
+}
+
 // A title bar of the program's own drawing: a run of its ground at least `minWidth` long,
 // its bottom line a little below.
 std::optional<QRect> findOwnTitleBar(const QImage& s, int minWidth) {
