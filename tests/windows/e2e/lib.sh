@@ -281,12 +281,29 @@ start_to_launcher() {
     start_exe "$@"
     wait_for 60 has_window 'About Brindlewick\.\.\.' || { tell_state; fatal "the launcher did not come up"; }
     set_backdrop
+    wait_for 10 launcher_painted || true  # a test that looks at it says what is wrong
 }
 # PLAY with the stored mode, the handheld in view.
 play_stored_mode() {
     start_to_launcher "$@"
     launcher_click 127 325
-    wait_for 10 at_place "$(handheld)" 242 205
+    wait_for 10 at_place "$(handheld)" 242 205 || return 1
+    wait_for 10 handheld_painted || true
+}
+# A window is up a moment before its first paint has reached the screen, longer on a loaded
+# machine: the launcher's picture drawn, the handheld's body (at the scale expected).
+scaled_name() { if [ "$scale" = 1 ]; then echo "$1.jpg"; else echo "$1@${scale}x.jpg"; fi; }
+launcher_painted() {
+    local l t
+    read -r l t < <(client_origin "$(launcher)" $((255 * scale)) $((348 * scale)))
+    alike "$(crop "$(shot)" $((l + 27 * scale)) $((t + 56 * scale)) $((200 * scale)) $((133 * scale)))" \
+        "$pictures/$(scaled_name Im_Piccina)" $((40 * scale * scale))
+}
+handheld_painted() {
+    local l t part=($((20 * scale)) $((290 * scale)) $((150 * scale)) $((60 * scale)))
+    read -r l t < <(handheld_at)
+    alike "$(screen_part "$(shot)" "$l" "$t" "${part[@]}")" \
+        "$(crop "$pictures/$(scaled_name Im_Base)" "${part[@]}")" $((30 * scale * scale))
 }
 
 # Screenshots taken back to back for about half a second, for what shows only briefly.

@@ -22,7 +22,7 @@ play_at() {
         test "$lw" -ge $((255 * scale)) -a "$lw" -le $((255 * scale + 16)) -a "$lh" -ge $((348 * scale))
     launcher_click 127 325
     wait_for 10 in_view || fatal "PLAY did not bring the handheld at $scale x into view"
-    sleep 0.3
+    wait_for 10 handheld_painted || true  # the checks that follow say what is wrong
 }
 
 # The body, the buttons and every segment, composed from the pictures of that scale.
