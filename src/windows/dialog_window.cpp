@@ -94,12 +94,7 @@ HWND DialogWindow::AddControl(const wchar_t* windowClass, const wchar_t* text, D
 // Draws the window anew at `scale`: its size, its controls and fonts, its pictures. When
 // the pictures cannot be decoded, it stays at the scale it has.
 void DialogWindow::rescale(int scale) {
-    if (scale == scale_) return;
-    try {
-        shelf_.At(scale);
-    } catch (const AssetError&) {
-        return;
-    }
+    if (scale == scale_ || !shelf_.Decodes(scale)) return;
     scale_ = scale;
     const SIZE outer = outerSize();
     SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,

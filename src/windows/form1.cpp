@@ -138,12 +138,7 @@ void Form1::placeTooltips() {
 // Draws the window anew at `scale`, from the pictures drawn for it. When they cannot be
 // decoded, the window stays at the scale it has.
 void Form1::rescale(int scale) {
-    if (scale == scale_) return;
-    try {
-        pictures_.At(scale);
-    } catch (const AssetError&) {
-        return;
-    }
+    if (scale == scale_ || !pictures_.Decodes(scale)) return;
     scale_ = scale;
     const RECT size = onWindow(kWindowRect);
     SetWindowPos(window_, nullptr, 0, 0, size.right, size.bottom,

@@ -143,6 +143,15 @@ const Pictures& PictureShelf::At(int scale) {
     return *set;
 }
 
+bool PictureShelf::Decodes(int scale) {
+    try {
+        At(scale);
+        return true;
+    } catch (const AssetError&) {
+        return false;
+    }
+}
+
 Region LoadWindowShape(int scale) {
     const std::span<const std::uint8_t> stored = ResourceBytes("Mask2.bin");
     std::vector<RegionRect> rects;

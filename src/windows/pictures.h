@@ -36,6 +36,8 @@ class PictureShelf {
   public:
     // AssetError when the set cannot be decoded.
     const Pictures& At(int scale);
+    // Whether the set of `scale` is there or can be decoded (a window rescales only then).
+    bool Decodes(int scale);
 
   private:
     std::array<std::optional<Pictures>, kLargestScale> sets_;

@@ -112,4 +112,24 @@ int DifferingPixels(const QImage& screen, QPoint origin, const QImage& expected,
     return differing;
 }
 
+Corner MeasureCorner(const QRegion& shape, int size, int scale,
+                     const std::function<int(QPoint)>& shown) {
+    Corner corner;
+    int previousEdge = -1;  // the row above's first pixel that shows
+    for (int y = 0; y < size; ++y) {
+        int edge = size;
+        for (int x = size - 1; x >= 0; --x) {
+            const QPoint p(x, y);
+            const int s = shown(p);
+            corner.partly += s == 1;
+            if (s > 0) edge = x;
+            if (s == 0 && shape.contains(p) && !shape.contains(p - QPoint(1, 0))) corner.clear = p;
+        }
+        if (previousEdge >= 0)
+            corner.finer |= previousEdge - edge > 0 && previousEdge - edge < scale;
+        previousEdge = edge;
+    }
+    return corner;
+}
+
 }  // namespace bw::e2e

@@ -156,31 +156,19 @@ TEST(CompositingEndToEnd, AtTwoUnderACompositingManagerTheCornerIsSmoothAndClick
             drawnOutside += alpha.constScanLine(y)[x] != 0 && !shape.contains(QPoint(x, y));
     EXPECT_EQ(drawnOutside, 0);
 
-    int partly = 0;
-    std::optional<QPoint> clear;  // inside the rectangles, its row's first pixel, left clear
-    std::vector<int> edges;       // each row's first pixel that shows
-    for (int y = 0; y < kCorner; ++y) {
-        int edge = kCorner;
-        for (int x = kCorner - 1; x >= 0; --x) {
-            const int a = alpha.constScanLine(y)[x];
-            partly += a > 0 && a < 255;
-            if (a > 0) edge = x;
-            if (a == 0 && shape.contains(QPoint(x, y)) && !shape.contains(QPoint(x - 1, y)))
-                clear = QPoint(x, y);
-        }
-        edges.push_back(edge);
-    }
-    EXPECT_GE(partly, kCorner) << "the corner's edge pixels partly covered";
-    bool finer = false;
-    for (std::size_t i = 1; i < edges.size(); ++i)
-        finer |= edges[i - 1] - edges[i] > 0 && edges[i - 1] - edges[i] < kScale;
-    EXPECT_TRUE(finer) << "the edge moves by less than a step somewhere";
-    ASSERT_TRUE(clear) << "a pixel of the rectangles left clear at the corner";
+    const Corner corner = MeasureCorner(shape, kCorner, kScale, [&](QPoint p) {
+        const int a = alpha.constScanLine(p.y())[p.x()];
+        return a == 0 ? 0 : a == 255 ? 2 : 1;
+    });
+    EXPECT_GE(corner.partly, kCorner) << "the corner's edge pixels partly covered";
+    EXPECT_TRUE(corner.finer) << "the edge moves by less than a step somewhere";
+    ASSERT_TRUE(corner.clear) << "a pixel of the rectangles left clear at the corner";
+    const QPoint clear = *corner.clear;
     ExpectClicksThrough(
         atTwo, QSize(1280, 900),
         {
-            {*clear, false, "a pixel of the rectangles that the smooth line leaves clear"},
-            {*clear - QPoint(1, 0), true, "the pixel beside it, outside the rectangles"},
+            {clear, false, "a pixel of the rectangles that the smooth line leaves clear"},
+            {clear - QPoint(1, 0), true, "the pixel beside it, outside the rectangles"},
         });
     XCloseDisplay(display);
 }

@@ -260,26 +260,13 @@ TEST_F(NestedWeston, AtTwoTheCornerIsSmoothAndClicksGoByTheOutline) {
             for (int x = r.left(); x <= r.right(); ++x) drawnOutside += !clearAt(QPoint(x, y));
     EXPECT_EQ(drawnOutside, 0) << "pixels of the window outside the rectangles";
 
-    int partly = 0;
-    std::optional<QPoint> clear;  // inside the rectangles, its row's first pixel, left clear
-    std::vector<int> edges;       // each row's first pixel that shows the window
-    for (int y = 0; y < kCorner; ++y) {
-        int edge = kCorner;
-        for (int x = kCorner - 1; x >= 0; --x) {
-            const QPoint p(x, y);
-            const bool shows = !clearAt(p);
-            partly += shows && !near(screen.pixel(*o + p), expected.pixel(p));
-            if (shows) edge = x;
-            if (!shows && shape.contains(p) && !shape.contains(p - QPoint(1, 0))) clear = p;
-        }
-        edges.push_back(edge);
-    }
-    EXPECT_GE(partly, kCorner) << "the corner's edge pixels partly covered";
-    bool finer = false;
-    for (std::size_t i = 1; i < edges.size(); ++i)
-        finer |= edges[i - 1] - edges[i] > 0 && edges[i - 1] - edges[i] < kScale;
-    EXPECT_TRUE(finer) << "the edge moves by less than a step somewhere";
-    ASSERT_TRUE(clear) << "a pixel of the rectangles left clear at the corner";
+    const Corner corner = MeasureCorner(shape, kCorner, kScale, [&](QPoint p) {
+        return clearAt(p) ? 0 : near(screen.pixel(*o + p), expected.pixel(p)) ? 2 : 1;
+    });
+    EXPECT_GE(corner.partly, kCorner) << "the corner's edge pixels partly covered";
+    EXPECT_TRUE(corner.finer) << "the edge moves by less than a step somewhere";
+    ASSERT_TRUE(corner.clear) << "a pixel of the rectangles left clear at the corner";
+    const QPoint clear = *corner.clear;
 
     // A right click that reaches the handheld opens its menu (seen as a large change of the
     // screen, wherever the menu fits); one that does not reaches the desktop, which shows none.
@@ -302,8 +289,8 @@ TEST_F(NestedWeston, AtTwoTheCornerIsSmoothAndClicksGoByTheOutline) {
         bool inside;
         const char* what;
     } clicks[] = {
-        {*clear, true, "a pixel of the rectangles that the smooth line leaves clear"},
-        {*clear - QPoint(1, 0), false, "the pixel beside it, outside the rectangles"},
+        {clear, true, "a pixel of the rectangles that the smooth line leaves clear"},
+        {clear - QPoint(1, 0), false, "the pixel beside it, outside the rectangles"},
         {{4, 4}, false, "the top-left corner"},
         {{900, 640}, true, "the body, bottom right"},
         {{1075, 711}, false, "the bottom-right corner"},
