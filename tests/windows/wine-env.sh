@@ -62,6 +62,31 @@ fi
     fi
 ) 9>"$prefix.lock"
 
+# wine_own_prefix DIR: a copy of the build's prefix in DIR (the registry files copied, the
+# rest hard-linked: the programs write nothing else), with a home of its own, made the one
+# the environment names. Its wineserver is its own: tests whose timing matters are not held
+# up by the other tests' processes in the build's prefix. Those tests run meanwhile: a file
+# of theirs that goes while the tree is copied is no loss (cp says "No such file or
+# directory"); anything else fails the copy, with cp's words on the error output.
+wine_own_prefix() {
+    local dir=$1 errors
+    errors=$(mktemp)
+    mkdir -p "$dir"
+    cp -al "$prefix/drive_c" "$prefix/dosdevices" "$dir/" 2>"$errors" || true
+    find "$prefix" -maxdepth 1 -type f -exec cp -t "$dir/" {} + 2>>"$errors" || true
+    if grep -v 'No such file or directory' "$errors" | grep -q .; then
+        cat "$errors" >&2
+        rm -f "$errors"
+        return 1
+    fi
+    rm -f "$errors"
+    local home="$dir.home"
+    mkdir -p "$home/.config" "$home/.local/share" "$home/.cache" "$home/runtime"
+    chmod 700 "$home/runtime"
+    export WINEPREFIX="$dir" HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+        XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime"
+}
+
 # Whether this Wine runs 32-bit programs, told by the output of one (BW_WINE32_PROBE): a Wine
 # without its 32-bit part exits 0 without running it, so its exit status tells nothing.
 wine_runs_32bit() {

@@ -27,18 +27,6 @@ e2e_stop() {
     if [ "$failures" -eq 0 ]; then rm -rf "$work"; else echo "kept for a look: $work" >&2; fi
 }
 
-# The build's prefix, copied into the test's own: the registry files copied, the rest
-# hard-linked. The unit tests run in the build's prefix meanwhile: a file of theirs that goes
-# while the tree is copied is no loss (cp says "No such file or directory"); anything else is.
-copy_prefix() {
-    cp -al "$prefix/drive_c" "$prefix/dosdevices" "$test_prefix/" 2>"$work/copy.err" || true
-    find "$prefix" -maxdepth 1 -type f -exec cp -t "$test_prefix/" {} + 2>>"$work/copy.err" || true
-    if grep -v 'No such file or directory' "$work/copy.err" | grep -q .; then
-        cat "$work/copy.err" >&2
-        fatal "the build's prefix could not be copied"
-    fi
-}
-
 # e2e_begin NAME: the display (wine-env.sh's own Xvfb), a copy of the build's prefix, the
 # environment.
 e2e_begin() {
@@ -51,13 +39,7 @@ e2e_begin() {
         exit 77
     fi
     test_prefix="$work/prefix"
-    mkdir -p "$test_prefix"
-    copy_prefix
-    local home="$test_prefix.home"
-    mkdir -p "$home/.config" "$home/.local/share" "$home/.cache" "$home/runtime"
-    chmod 700 "$home/runtime"
-    export WINEPREFIX="$test_prefix" HOME="$home" XDG_CONFIG_HOME="$home/.config" \
-        XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime"
+    wine_own_prefix "$test_prefix" || fatal "the build's prefix could not be copied"
     # Wine traces every string it draws (how a box's text is read) and every shell open; the
     # programs that would open a link or a text file are not started.
     export WINEDEBUG=-all,+text,+exec
