@@ -72,6 +72,12 @@ class XInputPadsTest : public ::testing::Test {
     void pumpFor(DWORD ms) {
         pumpUntil([] { return false; }, ms);
     }
+    // Runs the window's messages until the timer has read every slot once more (a loaded
+    // machine may take its time), five seconds at most.
+    void pumpOneRound() {
+        const int from = source.reads;
+        pumpUntil([&] { return source.reads - from >= 4; }, 5000);
+    }
     // Runs the window's messages until `done` or `ms` have passed.
     template <typename Done>
     void pumpUntil(Done done, DWORD ms) {
@@ -224,16 +230,16 @@ TEST_F(XInputPadsTest, SlotsAreReadOnlyWhileAControllerIsConnectedOrJustReported
 
     source.slots[2] = pressed(0);  // XInput shows the new controller
     now += XInputPads::kSettleMs;
-    pumpFor(50);
+    pumpOneRound();
     EXPECT_TRUE(pads.Polling()) << "a controller is connected";
 
     source.slots[2].reset();
     pads.OnDeviceChange(DBT_DEVICEREMOVECOMPLETE);
     now += XInputPads::kSettleMs - 1;
-    pumpFor(50);
+    pumpOneRound();
     EXPECT_TRUE(pads.Polling()) << "still settling";
     now += 1;
-    pumpFor(50);
+    pumpUntil([&] { return !pads.Polling(); }, 5000);
     EXPECT_FALSE(pads.Polling());
     reads = source.reads;
     pumpFor(100);
@@ -246,7 +252,7 @@ TEST_F(XInputPadsTest, AControllerConnectedAtTheStartIsTakenAndPolled) {
     EXPECT_TRUE(pads.Polling());
     EXPECT_TRUE(held(Button::Puls_Fire2));
     source.slots[3] = pressed(0);
-    pumpFor(100);
+    pumpUntil([&] { return !held(Button::Puls_Fire2); }, 5000);
     EXPECT_FALSE(held(Button::Puls_Fire2)) << "the timer read the release";
 }
 
