@@ -264,15 +264,28 @@ dark() { [ "$(segment_share "$@")" -le 10 ]; }
 tell_state() {
     if running; then echo "the program is still running" >&2; else echo "the program has ended" >&2; fi
     grep -v ':trace:text:' "$run_log" | tail -n 20 >&2 || true
-    xdotool search --name '.' 2>/dev/null | while read -r w; do
+    # (None at all is an answer too: xdotool then fails, and the test must still say why.)
+    { xdotool search --name '.' 2>/dev/null || true; } | while read -r w; do
         echo "window $w: $(xdotool getwindowname "$w" 2>/dev/null) ($(geometry "$w"))" >&2
     done
 }
 # The program's first steps: launcher up (a first start in a new prefix on a loaded machine
 # can take tens of seconds), the backdrop painted (Wine paints the X root black as it starts).
+launcher_up() { has_window 'About Brindlewick\.\.\.'; }
+launcher_up_or_ended() { launcher_up || ! running; }
+# Wine's own start.exe, which starts every program, said it could not: none of the program
+# ran (seen once in seventy starts on a loaded machine).
+wine_did_not_start_it() { ! running && grep -q 'ShellExecuteEx failed' "$run_log"; }
 start_to_launcher() {
     start_exe "$@"
-    wait_for 60 has_window 'About Brindlewick\.\.\.' || { tell_state; fatal "the launcher did not come up"; }
+    wait_for 60 launcher_up_or_ended || true
+    if ! launcher_up && wine_did_not_start_it; then
+        echo "Wine could not start the program; started once more" >&2
+        wineserver -w
+        start_exe "$@"
+        wait_for 60 launcher_up_or_ended || true
+    fi
+    launcher_up || { tell_state; fatal "the launcher did not come up"; }
     set_backdrop
     wait_for 10 launcher_painted || true  # a test that looks at it says what is wrong
 }
