@@ -49,6 +49,22 @@ done <<'HINTS'
 100 216 Press left arrow key to move left
 HINTS
 
+# The pointer's shape: the hand on the buttons that start something, the help cursor on
+# the game's keys and on the disabled button, the arrow on the body.
+while read -r cx cy want what; do
+    xdotool mousemove $((x + cx)) $((y + cy))
+    check "over $what the pointer is $want" wait_for 3 pointer_is "$want"
+done <<'CURSORS'
+417 75 hand2 Game-A
+463 75 hand2 Game-B
+124 77 hand2 Time
+100 216 question_arrow Puls_Left
+440 215 question_arrow Puls_Right
+100 162 question_arrow Puls_Fire
+76 76 question_arrow the-disabled-button
+300 300 left_ptr the-body
+CURSORS
+
 # A click through a slot lands on the backdrop; one on the body does not.
 before=$(backdrop_clicks)
 click_at $((x + 3)) $((y + 82))

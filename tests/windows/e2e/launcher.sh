@@ -29,6 +29,19 @@ for text in 'Brindlewick (Orvane, Glimmerdial)' 'Version S3/1.00' 'Select sound 
     check "the launcher shows \"$text\"" drew "$text"
 done
 
+# The pointer's shape: the hand over the links, the arrow elsewhere; over PLAY the arrow
+# while it is disabled (a disabled control takes no pointer: its window's shape shows).
+pointer_over() {  # pointer_over X Y NAME WHAT
+    launcher_point "$1" "$2"
+    check "over $4 the pointer is $3" wait_for 3 pointer_is "$3"
+}
+while read -r cx cy want what; do pointer_over "$cx" "$cy" "$want" "$what"; done <<'CURSORS'
+128 231 hand2 the-web-link
+128 255 hand2 the-mail-link
+127 120 left_ptr the-picture
+127 325 left_ptr the-disabled-PLAY
+CURSORS
+
 # The links open through the shell.
 launcher_click 128 231
 check "the web link opens the web site" wait_for 5 opened 'http://www.brindlewick.example/'
@@ -49,6 +62,7 @@ play_enabled=$(crop "$chosen" $((lx + 95)) $((ly + 313)) 65 25)
 windows_mm=$(crop "$chosen" $((lx + 133)) $((ly + 277)) 80 21)
 check "a choice enables PLAY (its caption no longer greyed)" unlike "$play_disabled" "$play_enabled"
 check "the list shows the choice" unlike "$no_choice" "$windows_mm"
+pointer_over 127 325 hand2 the-enabled-PLAY
 
 listen_for_bells
 launcher_click 127 325

@@ -167,6 +167,9 @@ client_origin() {  # client_origin WINDOW CLIENT_WIDTH CLIENT_HEIGHT
     echo $((l + side)) $((t + h - $3 - side))
 }
 click_at() { xdotool mousemove "$1" "$2" click "${3:-1}"; }
+# pointer_is NAME: the display shows the pointer's shape of that X name (Wine's names for the
+# system's cursors: left_ptr the arrow, hand2 the hand, question_arrow the help cursor).
+pointer_is() { [ "$("$build/tests/windows/x_cursor_name")" = "$1" ]; }
 # click_in WINDOW CLIENT_WIDTH CLIENT_HEIGHT X Y [BUTTON]
 click_in() {
     read -r ox oy < <(client_origin "$1" "$2" "$3")
@@ -175,6 +178,11 @@ click_in() {
 # launcher_click X Y [BUTTON]: at the launcher's place (X, Y) at scale 1.
 launcher_click() {
     click_in "$(launcher)" $((255 * scale)) $((348 * scale)) $(($1 * scale)) $(($2 * scale)) "${@:3}"
+}
+# launcher_point X Y: the pointer moved to the launcher's place (X, Y) at scale 1.
+launcher_point() {
+    read -r ox oy < <(client_origin "$(launcher)" $((255 * scale)) $((348 * scale)))
+    xdotool mousemove $((ox + $1 * scale)) $((oy + $2 * scale))
 }
 # choose_sound INDEX: opens the list and takes its entry INDEX by the keyboard.
 choose_sound() {
