@@ -7,7 +7,7 @@ reg_set SoundMode REG_DWORD 1
 reg_set FirstRun REG_SZ 1
 start_exe
 title='Brindlewick \(Orvane\) Simulator'
-check "the store's error comes up in a box" wait_for 30 box_up "$title"
+check "the store's error comes up in a box" wait_for_start 30 box_up "$title"
 check "the box names the value" drew "Invalid data type for 'SoundMode'"
 xdotool key Return
 check "the launcher comes up after it" wait_for 10 has_window 'About Brindlewick\.\.\.'

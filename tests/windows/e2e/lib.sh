@@ -98,6 +98,7 @@ is_reg() { [ "$(reg_get "$1")" = "$2" ]; }  # is_reg NAME "REG_SZ 0"
 
 # start_exe [FOLDER [ARGS...]]: the program started in FOLDER (the build folder by default).
 start_exe() {
+    start_args=("$@")
     local folder=${1:-$build}
     shift || true
     run_log="$work/run-$((++shots)).log"
@@ -113,6 +114,23 @@ wait_exit() {
     wineserver -w
 }
 running() { [ -n "$exe_pid" ] && kill -0 "$exe_pid" 2>/dev/null; }
+# wait_for_start SECONDS COMMAND...: after start_exe, polls for the program's first sign
+# (COMMAND) until it shows, the program ends or the time is up; whether it showed. A start
+# that Wine's own start.exe, which starts every program, says it could not make (none of the
+# program ran: seen once in seventy starts on a loaded machine) is made once more.
+wait_for_start() {
+    local seconds=$1
+    shift
+    wait_for "$seconds" shown_or_ended "$@" || true
+    if ! "$@" && ! running && grep -q 'ShellExecuteEx failed' "$run_log"; then
+        echo "Wine could not start the program; started once more" >&2
+        wineserver -w
+        start_exe "${start_args[@]}"
+        wait_for "$seconds" shown_or_ended "$@" || true
+    fi
+    "$@"
+}
+shown_or_ended() { "$@" || ! running; }
 
 of_this_prefix() { tr '\0' '\n' 2>/dev/null <"/proc/$1/environ" | grep -qx "WINEPREFIX=$WINEPREFIX"; }
 # The process of this prefix that pgrep finds by ARGS (Wine names a program's Linux process
@@ -280,20 +298,9 @@ tell_state() {
 # The program's first steps: launcher up (a first start in a new prefix on a loaded machine
 # can take tens of seconds), the backdrop painted (Wine paints the X root black as it starts).
 launcher_up() { has_window 'About Brindlewick\.\.\.'; }
-launcher_up_or_ended() { launcher_up || ! running; }
-# Wine's own start.exe, which starts every program, said it could not: none of the program
-# ran (seen once in seventy starts on a loaded machine).
-wine_did_not_start_it() { ! running && grep -q 'ShellExecuteEx failed' "$run_log"; }
 start_to_launcher() {
     start_exe "$@"
-    wait_for 60 launcher_up_or_ended || true
-    if ! launcher_up && wine_did_not_start_it; then
-        echo "Wine could not start the program; started once more" >&2
-        wineserver -w
-        start_exe "$@"
-        wait_for 60 launcher_up_or_ended || true
-    fi
-    launcher_up || { tell_state; fatal "the launcher did not come up"; }
+    wait_for_start 60 launcher_up || { tell_state; fatal "the launcher did not come up"; }
     set_backdrop
     wait_for 10 launcher_painted || true  # a test that looks at it says what is wrong
 }
