@@ -53,7 +53,7 @@ HINTS
 # the game's keys and on the disabled button, the arrow on the body.
 while read -r cx cy want what; do
     xdotool mousemove $((x + cx)) $((y + cy))
-    check "over $what the pointer is $want" wait_for 3 pointer_is "$want"
+    check_pointer "$what" "$want"
 done <<'CURSORS'
 417 75 hand2 Game-A
 463 75 hand2 Game-B

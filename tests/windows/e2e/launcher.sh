@@ -33,7 +33,7 @@ done
 # while it is disabled (a disabled control takes no pointer: its window's shape shows).
 pointer_over() {  # pointer_over X Y NAME WHAT
     launcher_point "$1" "$2"
-    check "over $4 the pointer is $3" wait_for 3 pointer_is "$3"
+    check_pointer "$4" "$3"
 }
 while read -r cx cy want what; do pointer_over "$cx" "$cy" "$want" "$what"; done <<'CURSORS'
 128 231 hand2 the-web-link

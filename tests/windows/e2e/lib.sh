@@ -188,6 +188,21 @@ click_at() { xdotool mousemove "$1" "$2" click "${3:-1}"; }
 # pointer_is NAME: the display shows the pointer's shape of that X name (Wine's names for the
 # system's cursors: left_ptr the arrow, hand2 the hand, question_arrow the help cursor).
 pointer_is() { [ "$("$build/tests/windows/x_cursor_name")" = "$1" ]; }
+# Wine names its cursors through the X cursor library of the exe's own architecture (Debian's
+# wine32 recommends the i386 one); without it they have no names to tell them apart.
+cursor_names_shown() {
+    local arch=x86_64-linux-gnu
+    [ -z "${BW_WINE32_PROBE:-}" ] || arch=i386-linux-gnu
+    [ -e "/usr/lib/$arch/libXcursor.so.1" ]
+}
+# check_pointer WHAT NAME: over WHAT the pointer shows NAME, once it has settled.
+check_pointer() {
+    if cursor_names_shown; then
+        check "over $1 the pointer is $2" wait_for 3 pointer_is "$2"
+    else
+        echo "skipped: over $1 the pointer is $2 (no X cursor library for this Wine's architecture)"
+    fi
+}
 # click_in WINDOW CLIENT_WIDTH CLIENT_HEIGHT X Y [BUTTON]
 click_in() {
     read -r ox oy < <(client_origin "$1" "$2" "$3")
