@@ -7,12 +7,16 @@ prefix=${BW_WINEPREFIX:-$wine_env_here/../../build-windows/wine-prefix}
 mkdir -p "$(dirname "$prefix")"
 prefix=$(cd "$(dirname "$prefix")" && pwd)/$(basename "$prefix")
 
-# Wine writes menu entries and file associations into the home it is given: give it its own.
-home="$prefix.home"
-mkdir -p "$home/.config" "$home/.local/share" "$home/.cache" "$home/runtime"
-chmod 700 "$home/runtime"
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-    XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime"
+# wine_home PREFIX: Wine writes menu entries and file associations into the home it is given:
+# each prefix gets one of its own beside it, made the one the environment names.
+wine_home() {
+    local home="$1.home"
+    mkdir -p "$home/.config" "$home/.local/share" "$home/.cache" "$home/runtime"
+    chmod 700 "$home/runtime"
+    export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+        XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime"
+}
+wine_home "$prefix"
 # A 64-bit prefix runs 32-bit programs too (through WoW64) where Debian's wine32 is installed.
 export WINEPREFIX="$prefix" WINEDEBUG=${WINEDEBUG:--all} WINEARCH=win64
 # No Mono or Gecko installer prompts, no menu entries, and no debugger: a program that faults
@@ -80,11 +84,8 @@ wine_own_prefix() {
         return 1
     fi
     rm -f "$errors"
-    local home="$dir.home"
-    mkdir -p "$home/.config" "$home/.local/share" "$home/.cache" "$home/runtime"
-    chmod 700 "$home/runtime"
-    export WINEPREFIX="$dir" HOME="$home" XDG_CONFIG_HOME="$home/.config" \
-        XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime"
+    wine_home "$dir"
+    export WINEPREFIX="$dir"
 }
 
 # Whether this Wine runs 32-bit programs, told by the output of one (BW_WINE32_PROBE): a Wine
